@@ -1,0 +1,24 @@
+#include "control/runProgram.h"
+#include "platform/PosixDisk.h"
+#include "platform/Terminal.h"
+#include "platform/TerminalDisplay.h"
+#include "platform/TerminalKeyboard.h"
+#include "platform/TerminalSpeaker.h"
+
+#include <cstdio>
+
+int main() {
+  using namespace colorsetup;
+  try {
+    Terminal terminal;
+    TerminalDisplay display(terminal);
+    TerminalKeyboard keyboard(terminal, display);
+    TerminalSpeaker speaker(terminal, display);
+    PosixDisk disk;
+    runProgram({display, keyboard, speaker, disk});
+  } catch (const TerminalUnavailable& unavailable) {
+    std::fprintf(stderr, "colorsetup: %s\n", unavailable.what());
+    return 1;
+  }
+  return 0;
+}

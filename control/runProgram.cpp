@@ -1,0 +1,67 @@
+#include "control/runProgram.h"
+
+#include "control/ColorSettings.h"
+#include "control/checkPrerequisites.h"
+#include "control/runSelectionCycle.h"
+#include "input/LineInput.h"
+#include "patch/writePatchScript.h"
+#include "platform/Failure.h"
+#include "platform/RunEnded.h"
+#include "screen/TextScreen.h"
+
+#include <string>
+
+namespace colorsetup {
+
+namespace {
+
+constexpr const char* waitingMessage = "Please wait -- Rewriting TD.DRV";
+constexpr int blinkingGreen = 18;
+
+void prepareScreen(TextScreen& screen) {
+  screen.setColor(7, 0);
+  screen.hideKeyLine();
+  screen.clearScreen();
+}
+
+void finish(TextScreen& screen, Disk& disk, const ColorSettings& settings) {
+  screen.locate(24, 25, 0);
+  screen.setColor(blinkingGreen, 0);
+  screen.printText(waitingMessage);
+  writePatchScript(disk, settings);
+  screen.clearScreen();
+}
+
+// Written at the cursor in the colours of the moment; the screen stays.
+void reportFailure(TextScreen& screen, const Failure& failure) {
+  screen.newLine();
+  screen.printText(std::string(failure.what()) + " in line " + std::to_string(failure.location()));
+  screen.newLine();
+}
+
+void endRun(TextScreen& screen) {
+  screen.newLine();
+  screen.setInsertCursor(false);
+  screen.setCursorVisible(true);
+}
+
+} // namespace
+
+void runProgram(const Platform& platform) {
+  TextScreen screen(platform.display, platform.speaker);
+  LineInput input(screen, platform.keyboard, platform.speaker);
+  try {
+    prepareScreen(screen);
+    checkPrerequisites(platform.disk, input);
+    ColorSettings settings;
+    runSelectionCycle(screen, input, settings);
+    finish(screen, platform.disk, settings);
+  } catch (const Failure& failure) {
+    reportFailure(screen, failure);
+  } catch (const RunEnded&) {
+    // Whatever ended the run has written its own last words.
+  }
+  endRun(screen);
+}
+
+} // namespace colorsetup

@@ -1,0 +1,7 @@
+#include "control/runSelectionCycle.h"
+
+namespace colorsetup {
+
+void runSelectionCycle(TextScreen& /*screen*/, LineInput& /*input*/, ColorSettings& /*settings*/) {}
+
+} // namespace colorsetup

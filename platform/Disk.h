@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace colorsetup {
+
+inline constexpr std::size_t recordSize = 128;
+using Record = std::array<std::uint8_t, recordSize>;
+
+// A new file that takes the place of a named one only when committed; until
+// then the named file stays as it was. Destroying an uncommitted replacement
+// discards it.
+class ReplacementFile {
+public:
+  virtual ~ReplacementFile() = default;
+  // Writes the next 128-byte record.
+  virtual void writeRecord(std::span<const std::uint8_t, recordSize> record) = 0;
+  // Flushes the records to the disk, closes the file and puts it in place of
+  // the named file, as the one file of that name in any letter case.
+  virtual void commit() = 0;
+};
+
+// The default drive. Names are given in lower case and matched without regard
+// to case. Every operation raises a Failure with the disk's failure text.
+class Disk {
+public:
+  virtual ~Disk() = default;
+  // Opens an existing file for reading, reads its first record and closes it.
+  virtual void probeFile(std::string_view name) = 0;
+  virtual std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) = 0;
+};
+
+} // namespace colorsetup

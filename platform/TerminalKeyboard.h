@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Keyboard.h"
+#include "platform/Terminal.h"
+#include "platform/TerminalDisplay.h"
+
+namespace colorsetup {
+
+// Keys from the terminal, decoded by libtermkey. Before every wait the display
+// is brought up to date; while waiting, resizes repaint it and a suspension
+// gives the terminal back.
+class TerminalKeyboard : public Keyboard {
+public:
+  TerminalKeyboard(Terminal& terminal, TerminalDisplay& display);
+  ~TerminalKeyboard() override;
+
+  Key waitKey() override;
+};
+
+} // namespace colorsetup

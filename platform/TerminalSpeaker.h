@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Speaker.h"
+#include "platform/Terminal.h"
+#include "platform/TerminalDisplay.h"
+
+namespace colorsetup {
+
+// Tones as the terminal's bell, or as real tones on a Linux virtual console.
+class TerminalSpeaker : public Speaker {
+public:
+  TerminalSpeaker(Terminal& terminal, TerminalDisplay& display);
+
+  void play(std::span<const Tone> tones) override;
+};
+
+} // namespace colorsetup

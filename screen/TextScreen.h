@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Speaker.h"
+#include "screen/DisplayPort.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace colorsetup {
+
+// The 80x25 colour text screen through which all output passes. Every
+// operation takes effect on the display port before it returns.
+class TextScreen {
+public:
+  TextScreen(DisplayPort& display, Speaker& speaker);
+
+  void setColor(int foreground, int background);
+  void setBorder(int border);
+  // An omitted row or column keeps the cursor's own; cursorVisible 0 hides
+  // the cursor, any other value shows it.
+  void locate(std::optional<int> row, std::optional<int> column, std::optional<int> cursorVisible = std::nullopt);
+  void printText(std::string_view text);
+  void printLine(std::string_view text);
+  void printSpaces(int count);
+  void clearScreen();
+  void hideKeyLine();
+
+  // These report whether rows 1 to 24 scrolled up one row.
+  bool putChar(std::uint8_t code);
+  bool putGlyph(std::uint8_t code);
+  bool newLine();
+  bool cursorRight();
+  void cursorLeft();
+
+  void moveCursor(ScreenPosition position);
+  [[nodiscard]] ScreenPosition cursorPosition() const { return cursor_.position; }
+  void setCursorVisible(bool visible);
+  void setInsertCursor(bool on);
+
+private:
+  void writeCell(std::uint8_t code);
+  void setCell(ScreenPosition position, Cell cell);
+  void blankRow(int row);
+  void scrollUp();
+  void showCursor();
+  void rewriteBorderRegister();
+
+  DisplayPort& display_;
+  Speaker& speaker_;
+  std::array<std::array<Cell, screenColumns>, screenRows> cells_{};
+  CursorState cursor_;
+  int foreground_ = 7;
+  int background_ = 0;
+  int border_ = 0;
+  std::uint8_t attribute_ = 7;
+  bool keyLine_ = false;
+};
+
+} // namespace colorsetup

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Speaker.h"
+
+#include <vector>
+
+namespace colorsetup::testing {
+
+class RecordingSpeaker : public Speaker {
+public:
+  void play(std::span<const Tone> tones) override { signals.emplace_back(tones.begin(), tones.end()); }
+
+  std::vector<std::vector<Tone>> signals; // one entry a call
+};
+
+} // namespace colorsetup::testing
