@@ -4,7 +4,7 @@ SANITIZED_BUILD := build-sanitize
 JOBS := $(shell nproc)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps run test clean
+.PHONY: all deps run test install clean
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -27,6 +27,11 @@ test: all
 	cmake -S . -B $(SANITIZED_BUILD) $(CMAKE_FLAGS) -DCOLORSETUP_SANITIZE=ON
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
 	cd $(SANITIZED_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# `make install PREFIX=/opt/colorsetup`: the program and its manual page.
+PREFIX := /usr/local
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED_BUILD)
