@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TerminalCapabilities.h"
+
 #include <stdexcept>
 #include <string_view>
 
@@ -36,6 +38,7 @@ public:
   // Writes all of the bytes, retrying partial writes and interruptions.
   void write(std::string_view bytes) const;
   [[nodiscard]] TerminalSize size() const;
+  [[nodiscard]] const TerminalCapabilities& capabilities() const { return capabilities_; }
 
   // What the signal handlers noted. Each `take` clears its flag; the wake
   // descriptor is drained by `takeWake`.
@@ -48,6 +51,9 @@ public:
   // Gives the terminal back, stops the process, and on continuing takes the
   // terminal again; the caller repaints.
   void suspend();
+
+private:
+  TerminalCapabilities capabilities_;
 };
 
 } // namespace colorsetup

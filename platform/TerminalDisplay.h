@@ -1,10 +1,8 @@
 #pragma once
 
 #include "platform/Terminal.h"
+#include "platform/TerminalRenderer.h"
 #include "screen/DisplayPort.h"
-
-#include <array>
-#include <string>
 
 namespace colorsetup {
 
@@ -15,6 +13,10 @@ class TerminalDisplay : public DisplayPort {
 public:
   explicit TerminalDisplay(Terminal& terminal);
   ~TerminalDisplay() override; // final update; cursor shown in the terminal's own shape, colours reset
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+  TerminalDisplay(TerminalDisplay&&) = delete;
+  TerminalDisplay& operator=(TerminalDisplay&&) = delete;
 
   void showCell(ScreenPosition position, Cell cell) override;
   void showCursor(const CursorState& cursor) override;
@@ -24,6 +26,13 @@ public:
   // Forgets what the terminal shows and draws everything again, after a
   // resize or a return from suspension.
   void repaint();
+
+private:
+  void noteResize();
+
+  Terminal& terminal_;
+  ScreenImage image_;
+  TerminalRenderer renderer_;
 };
 
 } // namespace colorsetup

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace colorsetup {
+
+// What the display needs of a terminal's terminfo description, copied out of
+// the database with the padding removed, so that nothing later depends on the
+// library's current terminal.
+struct TerminalCapabilities {
+  std::string cursorAddress;   // cup
+  std::string columnAddress;   // hpa, may be missing
+  std::string foreground;      // setaf
+  std::string background;      // setab
+  std::string resetAttributes; // sgr0
+  std::string blink;
+  std::string bold;
+  std::string clearScreen;
+  std::string hideCursor;    // civis
+  std::string normalCursor;  // cnorm
+  std::string visibleCursor; // cvvis, where the terminal cannot set the shape otherwise
+  std::string cursorShape;   // Ss: DECSCUSR with one parameter
+  int colors = 0;
+  bool autoMargins = false;
+  bool eatsNewline = false; // xenl: the cursor waits at the last column
+  bool trueColor = false;
+};
+
+// Reads the terminfo description of `terminalName` (nullptr for $TERM), or
+// throws TerminalUnavailable when there is none or it cannot address the
+// cursor or show colours. `colorTerm` is the value of COLORTERM.
+TerminalCapabilities loadCapabilities(const char* terminalName, std::string_view colorTerm);
+
+// A capability with its parameters filled in.
+std::string withParameters(const std::string& capability, int first);
+std::string withParameters(const std::string& capability, int first, int second);
+
+// Cursor shown in the terminal's own shape, colours reset: what the terminal
+// is given back whenever the program lets go of it.
+std::string restoringSequence(const TerminalCapabilities& capabilities);
+
+} // namespace colorsetup

@@ -1,0 +1,309 @@
+#include "platform/TerminalRenderer.h"
+
+#include "platform/cp437.h"
+
+#include <utility>
+
+namespace colorsetup {
+
+namespace {
+
+// The display numbers its colours blue-green-red; ANSI numbers them red-green-blue.
+constexpr std::array<int, 8> ansiOrder{0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+  int red, green, blue;
+};
+constexpr std::array<Rgb, 16> palette{{{0x00, 0x00, 0x00},
+                                       {0x00, 0x00, 0xAA},
+                                       {0x00, 0xAA, 0x00},
+                                       {0x00, 0xAA, 0xAA},
+                                       {0xAA, 0x00, 0x00},
+                                       {0xAA, 0x00, 0xAA},
+                                       {0xAA, 0x55, 0x00},
+                                       {0xAA, 0xAA, 0xAA},
+                                       {0x55, 0x55, 0x55},
+                                       {0x55, 0x55, 0xFF},
+                                       {0x55, 0xFF, 0x55},
+                                       {0x55, 0xFF, 0xFF},
+                                       {0xFF, 0x55, 0x55},
+                                       {0xFF, 0x55, 0xFF},
+                                       {0xFF, 0xFF, 0x55},
+                                       {0xFF, 0xFF, 0xFF}}};
+
+// Beyond this many cells, a cursor move is never longer than rewriting them.
+constexpr int longestReprint = 6;
+
+// Bright forms take the terminal's bright colours, or bold where it has only eight.
+std::string colorSequence(const TerminalCapabilities& capabilities, int color, bool isForeground) {
+  if (capabilities.trueColor) {
+    const Rgb rgb = palette.at(static_cast<std::size_t>(color));
+    return "\x1b[" + std::string(isForeground ? "38" : "48") + ";2;" + std::to_string(rgb.red) + ";" +
+           std::to_string(rgb.green) + ";" + std::to_string(rgb.blue) + "m";
+  }
+  const int bright = capabilities.colors >= 16 && color >= 8 ? 8 : 0;
+  const int index = ansiOrder.at(static_cast<std::size_t>(color % 8)) + bright;
+  return withParameters(isForeground ? capabilities.foreground : capabilities.background, index);
+}
+
+void appendUtf8(std::string& out, char32_t character) {
+  const auto byte = [&out](char32_t bits) { out += static_cast<char>(bits); };
+  if (character < 0x80) {
+    byte(character);
+  } else if (character < 0x800) {
+    byte(0xC0 | (character >> 6));
+    byte(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    byte(0xE0 | (character >> 12));
+    byte(0x80 | ((character >> 6) & 0x3F));
+    byte(0x80 | (character & 0x3F));
+  } else {
+    byte(0xF0 | (character >> 18));
+    byte(0x80 | ((character >> 12) & 0x3F));
+    byte(0x80 | ((character >> 6) & 0x3F));
+    byte(0x80 | (character & 0x3F));
+  }
+}
+
+std::string noticeFor(TerminalSize size) {
+  return "colorsetup needs a terminal of at least " + std::to_string(screenColumns) + " columns and " +
+         std::to_string(screenRows) + " rows (this one has " + std::to_string(size.columns) + "x" +
+         std::to_string(size.rows) + ")";
+}
+
+bool operator==(TerminalSize a, TerminalSize b) {
+  return a.rows == b.rows && a.columns == b.columns;
+}
+
+} // namespace
+
+TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities) : capabilities_(std::move(capabilities)) {
+  for (int color = 0; color < 16; ++color) {
+    foregrounds_.at(static_cast<std::size_t>(color)) = colorSequence(capabilities_, color, true);
+    backgrounds_.at(static_cast<std::size_t>(color)) = colorSequence(capabilities_, color, false);
+  }
+}
+
+std::string TerminalRenderer::render(const ScreenImage& image, TerminalSize size) {
+  std::string out;
+  if (showNotice(out, size)) {
+    return out;
+  }
+  fitTo(size);
+  if (!image.cursor.visible) {
+    hideCursor(out);
+  }
+  drawCells(out, image);
+  if (image.cursor.visible) {
+    showCursor(out, image.cursor);
+  }
+  return out;
+}
+
+std::string TerminalRenderer::release(const ScreenImage& image, TerminalSize size) {
+  std::string out;
+  if (!showNotice(out, size)) {
+    fitTo(size);
+    drawCells(out, image);
+    moveTo(out, {image.cursor.position.row - 1, image.cursor.position.column - 1});
+  }
+  out += restoringSequence(capabilities_);
+  pen_ = PenState{};
+  look_ = CursorLook::unknown;
+  return out;
+}
+
+void TerminalRenderer::forget() {
+  noticeShown_ = false;
+  size_ = {};
+  shown_.clear();
+  pen_.reset();
+  cursor_.reset();
+  look_ = CursorLook::unknown;
+}
+
+// Below the grid's size the terminal shows only what is wrong, until it grows.
+bool TerminalRenderer::showNotice(std::string& out, TerminalSize size) {
+  if (size.rows >= screenRows && size.columns >= screenColumns) {
+    return false;
+  }
+  if (noticeShown_ && size_ == size) {
+    return true;
+  }
+  forget();
+  const std::string home =
+      capabilities_.clearScreen.empty() ? withParameters(capabilities_.cursorAddress, 0, 0) : capabilities_.clearScreen;
+  out += capabilities_.resetAttributes + capabilities_.hideCursor + home + noticeFor(size);
+  noticeShown_ = true;
+  size_ = size;
+  pen_ = PenState{};
+  look_ = CursorLook::hidden;
+  return true;
+}
+
+// A terminal that changed its size may have moved or rewrapped anything.
+void TerminalRenderer::fitTo(TerminalSize size) {
+  if (size_ != size) {
+    forget();
+    size_ = size;
+  }
+  shown_.resize(static_cast<std::size_t>(size.rows) * static_cast<std::size_t>(size.columns));
+}
+
+void TerminalRenderer::drawCells(std::string& out, const ScreenImage& image) {
+  const TerminalCell border{' ',
+                            {static_cast<std::uint8_t>(image.borderRegister & 15),
+                             static_cast<std::uint8_t>(image.borderRegister & 15), false}};
+  for (int row = 0; row < size_.rows; ++row) {
+    for (int column = 0; column < size_.columns; ++column) {
+      TerminalCell wanted = border;
+      if (row < screenRows && column < screenColumns) {
+        const Cell cell = image.cells.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+        wanted = {cell.code,
+                  {static_cast<std::uint8_t>(cell.attribute & 15), static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
+                   (cell.attribute & 128) != 0}};
+      }
+      if (shownAt({row, column}) != wanted && !skipsCell({row, column})) {
+        drawCell(out, {row, column}, wanted);
+      }
+    }
+  }
+}
+
+void TerminalRenderer::drawCell(std::string& out, Place place, const TerminalCell& cell) {
+  moveForPrint(out, place);
+  setPen(out, cell.pen);
+  appendUtf8(out, glyphOf(cell.code));
+  shownAt(place) = cell;
+  cursor_ = Place{place.row, place.column + 1};
+}
+
+// With automatic margins, the character after the last column lands at the
+// start of the next row without a move.
+void TerminalRenderer::moveForPrint(std::string& out, Place place) {
+  const bool wraps = capabilities_.autoMargins && cursor_ && place.column == 0 && cursor_->row + 1 == place.row &&
+                     cursor_->column == size_.columns;
+  if (!wraps) {
+    moveTo(out, place);
+  }
+}
+
+void TerminalRenderer::moveTo(std::string& out, Place place) {
+  if (cursor_ == place) {
+    return;
+  }
+  std::string best = withParameters(capabilities_.cursorAddress, place.row, place.column);
+  const bool sameRow = cursor_ && cursor_->row == place.row && cursor_->column < size_.columns;
+  if (sameRow && !capabilities_.columnAddress.empty()) {
+    std::string column = withParameters(capabilities_.columnAddress, place.column);
+    if (column.size() < best.size()) {
+      best = std::move(column);
+    }
+  }
+  if (sameRow) {
+    if (auto reprint = reprintTo(place); reprint && reprint->size() < best.size()) {
+      best = std::move(*reprint);
+    }
+  }
+  out += best;
+  cursor_ = place;
+}
+
+// Rewriting a few cells that already show in the current colours is often
+// shorter than moving over them.
+std::optional<std::string> TerminalRenderer::reprintTo(Place place) const {
+  if (!cursor_ || place.column <= cursor_->column || place.column - cursor_->column > longestReprint) {
+    return std::nullopt;
+  }
+  std::string glyphs;
+  for (int column = cursor_->column; column < place.column; ++column) {
+    const auto& shown = shownAt({place.row, column});
+    if (!shown || !penShows(shown->pen)) {
+      return std::nullopt;
+    }
+    appendUtf8(glyphs, glyphOf(shown->code));
+  }
+  return glyphs;
+}
+
+void TerminalRenderer::setPen(std::string& out, const Pen& pen) {
+  const PenState wanted = stateFor(pen);
+  // Blink and bold can only be taken away all at once, with the colours.
+  if (!pen_ || (pen_->blink && !wanted.blink) || (pen_->bold && !wanted.bold)) {
+    out += capabilities_.resetAttributes;
+    pen_ = PenState{};
+  }
+  if (wanted.blink && !pen_->blink) {
+    out += capabilities_.blink;
+  }
+  if (wanted.bold && !pen_->bold) {
+    out += capabilities_.bold;
+  }
+  if (wanted.foreground != pen_->foreground) {
+    out += foregrounds_.at(static_cast<std::size_t>(wanted.foreground));
+  }
+  if (wanted.background != pen_->background) {
+    out += backgrounds_.at(static_cast<std::size_t>(wanted.background));
+  }
+  pen_ = wanted;
+}
+
+TerminalRenderer::PenState TerminalRenderer::stateFor(const Pen& pen) const {
+  const bool boldForBright = !capabilities_.trueColor && capabilities_.colors < 16 && !capabilities_.bold.empty();
+  return {pen.foreground, pen.background, pen.blink && !capabilities_.blink.empty(),
+          boldForBright && pen.foreground >= 8};
+}
+
+bool TerminalRenderer::penShows(const Pen& pen) const {
+  const PenState wanted = stateFor(pen);
+  return pen_ && pen_->foreground == wanted.foreground && pen_->background == wanted.background &&
+         pen_->blink == wanted.blink && pen_->bold == wanted.bold;
+}
+
+void TerminalRenderer::hideCursor(std::string& out) {
+  if (look_ != CursorLook::hidden) {
+    out += capabilities_.hideCursor;
+    look_ = CursorLook::hidden;
+  }
+}
+
+void TerminalRenderer::showCursor(std::string& out, const CursorState& cursor) {
+  moveTo(out, {cursor.position.row - 1, cursor.position.column - 1});
+  if (look_ == CursorLook::unknown || look_ == CursorLook::hidden) {
+    out += capabilities_.normalCursor;
+    // Without a shape setting, the normal cursor stands for the underline.
+    look_ = capabilities_.cursorShape.empty() ? CursorLook::underline : CursorLook::normal;
+  }
+  const CursorLook wanted = cursor.insertShape ? CursorLook::block : CursorLook::underline;
+  if (look_ != wanted) {
+    out += shapeSequence(wanted);
+    look_ = wanted;
+  }
+}
+
+// DECSCUSR 3 and 1: the blinking underline and block of the reference
+// display. Elsewhere the "very visible" cursor is the nearest to a block.
+std::string TerminalRenderer::shapeSequence(CursorLook look) const {
+  if (!capabilities_.cursorShape.empty()) {
+    return withParameters(capabilities_.cursorShape, look == CursorLook::block ? 1 : 3);
+  }
+  return look == CursorLook::block ? capabilities_.visibleCursor : capabilities_.normalCursor;
+}
+
+// Writing the bottom right cell of a terminal that wraps at once would scroll it.
+bool TerminalRenderer::skipsCell(Place place) const {
+  return capabilities_.autoMargins && !capabilities_.eatsNewline && place.row == size_.rows - 1 &&
+         place.column == size_.columns - 1;
+}
+
+std::optional<TerminalRenderer::TerminalCell>& TerminalRenderer::shownAt(Place place) {
+  return shown_.at(static_cast<std::size_t>(place.row) * static_cast<std::size_t>(size_.columns) +
+                   static_cast<std::size_t>(place.column));
+}
+
+const std::optional<TerminalRenderer::TerminalCell>& TerminalRenderer::shownAt(Place place) const {
+  return shown_.at(static_cast<std::size_t>(place.row) * static_cast<std::size_t>(size_.columns) +
+                   static_cast<std::size_t>(place.column));
+}
+
+} // namespace colorsetup
