@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input/actionForKey.h"
 #include "platform/Keyboard.h"
 #include "platform/Speaker.h"
 #include "screen/TextScreen.h"
@@ -8,6 +9,8 @@
 #include <string_view>
 
 namespace colorsetup {
+
+class LineEditor;
 
 // The program's only way of reading the keyboard: a prompted line of at most
 // 255 characters with editing keys, and the answer text taken from it.
@@ -21,6 +24,13 @@ public:
   std::string inputLine(std::string_view prompt, bool questionMark);
 
 private:
+  void writePrompt(std::string_view prompt, bool questionMark);
+  void writeText(std::string_view text);
+  std::string readLine();
+  Key waitForKey();
+  bool edit(LineEditor& editor, KeyAction key);
+  [[noreturn]] void breakRun();
+
   TextScreen& screen_;
   Keyboard& keyboard_;
   Speaker& speaker_;

@@ -1,0 +1,121 @@
+#include "input/LineInput.h"
+
+#include "input/LineEditor.h"
+#include "input/extractAnswer.h"
+#include "platform/RunEnded.h"
+
+#include <array>
+
+namespace colorsetup {
+
+namespace {
+
+constexpr std::array beep{Tone{1000, 1}, Tone{500, 1}};
+
+} // namespace
+
+LineInput::LineInput(TextScreen& screen, Keyboard& keyboard, Speaker& speaker)
+    : screen_(screen), keyboard_(keyboard), speaker_(speaker) {}
+
+std::string LineInput::inputLine(std::string_view prompt, bool questionMark) {
+  insertMode_ = false;
+  writePrompt(prompt, questionMark);
+  for (;;) {
+    const std::string line = readLine();
+    screen_.newLine();
+    if (auto answer = extractAnswer(line)) {
+      return *answer;
+    }
+    writeText("?Redo from start");
+    screen_.newLine();
+    writePrompt(prompt, questionMark);
+  }
+}
+
+// Unlike printText, nothing checks whether the text fits on the row.
+void LineInput::writeText(std::string_view text) {
+  for (const char character : text) {
+    screen_.putChar(static_cast<std::uint8_t>(character));
+  }
+}
+
+void LineInput::writePrompt(std::string_view prompt, bool questionMark) {
+  writeText(prompt);
+  if (questionMark) {
+    writeText("? ");
+  }
+}
+
+// Enter takes the whole line, wherever the cursor stands in it.
+std::string LineInput::readLine() {
+  LineEditor editor(screen_);
+  for (;;) {
+    const KeyAction key = actionForKey(waitForKey());
+    if (key.action == LineAction::enter) {
+      insertMode_ = false;
+      return editor.text();
+    }
+    if (!edit(editor, key)) {
+      speaker_.play(beep);
+    }
+  }
+}
+
+// The cursor is shown only while the operator is expected to type.
+Key LineInput::waitForKey() {
+  screen_.setInsertCursor(insertMode_);
+  screen_.setCursorVisible(true);
+  const Key key = keyboard_.waitKey();
+  screen_.setCursorVisible(false);
+  return key;
+}
+
+// Returns false for a key that is refused.
+bool LineInput::edit(LineEditor& editor, KeyAction key) {
+  switch (key.action) {
+  case LineAction::type:
+    return editor.type(key.code, insertMode_);
+  case LineAction::tab:
+    return editor.tab(insertMode_);
+  case LineAction::backspace:
+    editor.backspace();
+    return true;
+  case LineAction::deleteAtCursor:
+    editor.deleteAtCursor();
+    return true;
+  case LineAction::toggleInsert:
+    insertMode_ = !insertMode_;
+    return true;
+  case LineAction::escape:
+    editor.eraseAll();
+    break;
+  case LineAction::left:
+    editor.left();
+    break;
+  case LineAction::right:
+    editor.right();
+    break;
+  case LineAction::toEnd:
+    editor.toEnd();
+    break;
+  case LineAction::eraseToEnd:
+    editor.eraseToEnd();
+    break;
+  case LineAction::breakRun:
+    breakRun();
+  case LineAction::enter:
+  case LineAction::refuse:
+    return false;
+  }
+  insertMode_ = false;
+  return true;
+}
+
+void LineInput::breakRun() {
+  screen_.newLine();
+  writeText("*Break*");
+  screen_.newLine();
+  throw RunEnded{};
+}
+
+} // namespace colorsetup
