@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/Keyboard.h"
+#include "support/MemoryDisplay.h"
+
+#include <cstddef>
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace colorsetup::testing {
+
+// A scripted keyboard that also keeps pictures of the screen: a `look` queued
+// between keys records the display as it stands when the program waits for
+// the next key, so a test can see what the operator saw at each prompt.
+class SnapshotKeyboard : public Keyboard {
+public:
+  explicit SnapshotKeyboard(const MemoryDisplay& display) : display_(display) {}
+
+  Key waitKey() override {
+    while (!looks_.empty() && looks_.front() == handedOut_) {
+      snapshots.push_back(display_);
+      looks_.pop_front();
+    }
+    if (keys_.empty()) {
+      throw std::logic_error("SnapshotKeyboard: the program waited for a key the test did not script");
+    }
+    const Key key = keys_.front();
+    keys_.pop_front();
+    ++handedOut_;
+    return key;
+  }
+
+  SnapshotKeyboard& type(std::string_view text) {
+    for (const char c : text) {
+      press(Key::character(static_cast<std::uint8_t>(c)));
+    }
+    return *this;
+  }
+  // Types the text and then Enter.
+  SnapshotKeyboard& line(std::string_view text) { return type(text).press(Key::character(13)); }
+  SnapshotKeyboard& press(Key key) {
+    keys_.push_back(key);
+    ++queued_;
+    return *this;
+  }
+  SnapshotKeyboard& look() {
+    looks_.push_back(queued_);
+    return *this;
+  }
+
+  [[nodiscard]] bool empty() const { return keys_.empty(); }
+  std::vector<MemoryDisplay> snapshots; // one for each look reached, in order
+
+private:
+  const MemoryDisplay& display_;
+  std::deque<Key> keys_;
+  std::deque<std::size_t> looks_; // the number of keys handed out before each look
+  std::size_t queued_ = 0;
+  std::size_t handedOut_ = 0;
+};
+
+} // namespace colorsetup::testing
