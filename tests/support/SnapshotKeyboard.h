@@ -12,11 +12,12 @@
 namespace colorsetup::testing {
 
 // A scripted keyboard that also keeps pictures of the screen: a `look` queued
-// between keys records the display as it stands when the program waits for
-// the next key, so a test can see what the operator saw at each prompt.
-class SnapshotKeyboard : public Keyboard {
+// between keys records a copy of the display as it stands when the program
+// waits for the next key, so a test can see what the operator saw at each
+// prompt. Any copyable display will do.
+template <class Display> class SnapshotKeyboardOf : public Keyboard {
 public:
-  explicit SnapshotKeyboard(const MemoryDisplay& display) : display_(display) {}
+  explicit SnapshotKeyboardOf(const Display& display) : display_(display) {}
 
   Key waitKey() override {
     while (!looks_.empty() && looks_.front() == handedOut_) {
@@ -32,33 +33,35 @@ public:
     return key;
   }
 
-  SnapshotKeyboard& type(std::string_view text) {
+  SnapshotKeyboardOf& type(std::string_view text) {
     for (const char c : text) {
       press(Key::character(static_cast<std::uint8_t>(c)));
     }
     return *this;
   }
   // Types the text and then Enter.
-  SnapshotKeyboard& line(std::string_view text) { return type(text).press(Key::character(13)); }
-  SnapshotKeyboard& press(Key key) {
+  SnapshotKeyboardOf& line(std::string_view text) { return type(text).press(Key::character(13)); }
+  SnapshotKeyboardOf& press(Key key) {
     keys_.push_back(key);
     ++queued_;
     return *this;
   }
-  SnapshotKeyboard& look() {
+  SnapshotKeyboardOf& look() {
     looks_.push_back(queued_);
     return *this;
   }
 
   [[nodiscard]] bool empty() const { return keys_.empty(); }
-  std::vector<MemoryDisplay> snapshots; // one for each look reached, in order
+  std::vector<Display> snapshots; // one for each look reached, in order
 
 private:
-  const MemoryDisplay& display_;
+  const Display& display_;
   std::deque<Key> keys_;
   std::deque<std::size_t> looks_; // the number of keys handed out before each look
   std::size_t queued_ = 0;
   std::size_t handedOut_ = 0;
 };
+
+using SnapshotKeyboard = SnapshotKeyboardOf<MemoryDisplay>;
 
 } // namespace colorsetup::testing
