@@ -51,7 +51,7 @@ TerminalCapabilities readLoadedDescription(std::string_view colorTerm) {
   capabilities.normalCursor = stringCapability("cnorm");
   capabilities.visibleCursor = stringCapability("cvvis");
   capabilities.cursorShape = stringCapability("Ss");
-  capabilities.bell = stringCapability("bel");
+  capabilities.audibleBell = stringCapability("bel");
   capabilities.colors = tigetnum("colors");
   capabilities.autoMargins = flagCapability("am");
   capabilities.eatsNewline = flagCapability("xenl");

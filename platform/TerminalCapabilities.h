@@ -21,7 +21,7 @@ struct TerminalCapabilities {
   std::string normalCursor;  // cnorm
   std::string visibleCursor; // cvvis, where the terminal cannot set the shape otherwise
   std::string cursorShape;   // Ss: DECSCUSR with one parameter
-  std::string bell;          // bel, may be missing
+  std::string audibleBell;   // bel, may be missing
   int colors = 0;
   bool autoMargins = false;
   bool eatsNewline = false; // xenl: the cursor waits at the last column
