@@ -18,7 +18,6 @@ LineInput::LineInput(TextScreen& screen, Keyboard& keyboard, Speaker& speaker)
     : screen_(screen), keyboard_(keyboard), speaker_(speaker) {}
 
 std::string LineInput::inputLine(std::string_view prompt, bool questionMark) {
-  insertMode_ = false;
   writePrompt(prompt, questionMark);
   for (;;) {
     const std::string line = readLine();
@@ -46,7 +45,9 @@ void LineInput::writePrompt(std::string_view prompt, bool questionMark) {
   }
 }
 
-// Enter takes the whole line, wherever the cursor stands in it.
+// Enter takes the whole line, wherever the cursor stands in it. Enter is the
+// only way out that does not end the run, so switching insert mode off there
+// starts every reading in overwrite mode.
 std::string LineInput::readLine() {
   LineEditor editor(screen_);
   for (;;) {

@@ -3,7 +3,7 @@
 #include "platform/RunEnded.h"
 #include "support/MemoryDisplay.h"
 #include "support/RecordingSpeaker.h"
-#include "support/ScriptedKeyboard.h"
+#include "support/SnapshotKeyboard.h"
 #include "support/changedCells.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 using testing::changedCells;
 using testing::MemoryDisplay;
 using testing::RecordingSpeaker;
-using testing::ScriptedKeyboard;
+using testing::SnapshotKeyboard;
 
 constexpr Key enter = Key::character(13);
 constexpr Key escape = Key::character(27);
@@ -29,61 +29,12 @@ constexpr Key end = Key::named(KeyName::end);
 constexpr Key ctrlEnd = Key::named(KeyName::ctrlEnd);
 constexpr Key insert = Key::named(KeyName::insert);
 constexpr Key del = Key::named(KeyName::del);
+
 std::vector<Tone> beep() {
   return {{1000, 1}, {500, 1}};
 }
 
-// Hands out the scripted keys and keeps the screen as it was at each wait,
-// so that a test can look at the line in the middle of its editing.
-class WatchedKeyboard : public Keyboard {
-public:
-  WatchedKeyboard(ScriptedKeyboard& keys, const MemoryDisplay& display) : keys_(keys), display_(display) {}
-  Key waitKey() override {
-    seen.push_back(display_);
-    return keys_.waitKey();
-  }
-  std::vector<MemoryDisplay> seen;
-
-private:
-  ScriptedKeyboard& keys_;
-  const MemoryDisplay& display_;
-};
-
-class LineInputTest : public ::testing::Test {
-protected:
-  MemoryDisplay display;
-  RecordingSpeaker speaker;
-  TextScreen screen{display, speaker};
-  ScriptedKeyboard keys;
-  WatchedKeyboard keyboard{keys, display};
-  LineInput input{screen, keyboard, speaker};
-
-  // The number entry's form: a single blank at row 21, column 60, so that the
-  // typed text starts in column 61.
-  std::string askNumber() {
-    screen.locate(21, 60);
-    return input.inputLine(" ", false);
-  }
-  std::string askAt(int row, int column, std::string_view prompt = "") {
-    screen.locate(row, column);
-    return input.inputLine(prompt, false);
-  }
-  ScriptedKeyboard& pressTimes(Key key, int times) {
-    for (int i = 0; i < times; ++i) {
-      keys.press(key);
-    }
-    return keys;
-  }
-  // The screen while the last key, Enter, was awaited.
-  [[nodiscard]] const MemoryDisplay& beforeEnter() const { return keyboard.seen.back(); }
-  [[nodiscard]] const MemoryDisplay& beforeKey(std::size_t wait) const { return keyboard.seen.at(wait); }
-  void startOver() {
-    keyboard.seen.clear();
-    speaker.signals.clear();
-    screen.clearScreen();
-  }
-};
-
+// Letters a to z over and over, so that a shifted character shows.
 std::string sample(std::size_t length) {
   std::string text;
   for (std::size_t i = 0; i < length; ++i) {
@@ -91,6 +42,35 @@ std::string sample(std::size_t length) {
   }
   return text;
 }
+
+class LineInputTest : public ::testing::Test {
+protected:
+  MemoryDisplay display;
+  RecordingSpeaker speaker;
+  TextScreen screen{display, speaker};
+  SnapshotKeyboard keys{display};
+  LineInput input{screen, keys, speaker};
+
+  // The number entry's form: a single blank at row 21, column 60, so that the
+  // typed text starts in column 61.
+  std::string askNumber() { return askAt(21, 60, " "); }
+  std::string askAt(int row, int column, std::string_view prompt = "") {
+    screen.locate(row, column);
+    return input.inputLine(prompt, false);
+  }
+  SnapshotKeyboard& pressTimes(Key key, int times) {
+    for (int i = 0; i < times; ++i) {
+      keys.press(key);
+    }
+    return keys;
+  }
+  [[nodiscard]] const MemoryDisplay& look(std::size_t index) const { return keys.snapshots.at(index); }
+  void startOver() {
+    keys.snapshots.clear();
+    speaker.signals.clear();
+    screen.clearScreen();
+  }
+};
 
 TEST_F(LineInputTest, PromptIsWrittenAtTheCursorAndTheAnswerTypedAfterIt) {
   screen.setColor(14, 1);
@@ -121,24 +101,22 @@ TEST_F(LineInputTest, LongPromptContinuesInColumnOneOfTheNextRow) {
 }
 
 TEST_F(LineInputTest, CursorIsShownOnlyWhileWaitingInTheShapeOfTheMode) {
-  keys.type("a").press(insert).type("b").line("");
+  keys.look().type("a").look().press(insert).look().type("b").look().line("");
   askNumber();
-  ASSERT_EQ(keyboard.seen.size(), 4U);
-  EXPECT_EQ(beforeKey(0).cursor(), (CursorState{{21, 61}, true, false}));
-  EXPECT_EQ(beforeKey(1).cursor(), (CursorState{{21, 62}, true, false}));
-  EXPECT_EQ(beforeKey(2).cursor(), (CursorState{{21, 62}, true, true}));
-  EXPECT_EQ(beforeKey(3).cursor(), (CursorState{{21, 63}, true, true}));
+  EXPECT_EQ(look(0).cursor(), (CursorState{{21, 61}, true, false}));
+  EXPECT_EQ(look(1).cursor(), (CursorState{{21, 62}, true, false}));
+  EXPECT_EQ(look(2).cursor(), (CursorState{{21, 62}, true, true}));
+  EXPECT_EQ(look(3).cursor(), (CursorState{{21, 63}, true, true}));
   EXPECT_FALSE(display.cursor().visible);
 }
 
 TEST_F(LineInputTest, EditingKeysAtTheFieldStartDoNothingAndDoNotBeep) {
   for (const Key key : {escape, backspace, left, Key::character(29), del, Key::character(127), right, end}) {
     startOver();
-    keys.press(key).press(enter);
+    keys.look().press(key).look().press(enter);
     EXPECT_EQ(askNumber(), "");
-    EXPECT_TRUE(changedCells(beforeKey(0).grid(), beforeKey(1).grid()).empty())
-        << int(key.name) << '/' << int(key.code);
-    EXPECT_EQ(beforeKey(1).cursor().position, (ScreenPosition{21, 61}));
+    EXPECT_TRUE(changedCells(look(0).grid(), look(1).grid()).empty()) << int(key.name) << '/' << int(key.code);
+    EXPECT_EQ(look(1).cursor().position, (ScreenPosition{21, 61}));
     EXPECT_TRUE(speaker.signals.empty());
   }
 }
@@ -149,12 +127,10 @@ TEST_F(LineInputTest, RefusedKeysBeepAndChangeNothingElse) {
                         Key::named(KeyName::other), Key::character(2), Key::character(6), Key::character(10),
                         Key::character(11), Key::character(12), Key::character(30), Key::character(31)}) {
     startOver();
-    keys.type("abc").press(left).press(left).press(insert).press(key).line("X");
+    keys.type("abc").press(left).press(left).press(insert).look().press(key).look().line("X");
     EXPECT_EQ(askNumber(), "aXbc") << "insert mode kept";
-    const auto& before = beforeKey(6);
-    const auto& after = beforeKey(7);
-    EXPECT_TRUE(changedCells(before.grid(), after.grid()).empty()) << int(key.name) << '/' << int(key.code);
-    EXPECT_EQ(after.cursor(), before.cursor());
+    EXPECT_TRUE(changedCells(look(0).grid(), look(1).grid()).empty()) << int(key.name) << '/' << int(key.code);
+    EXPECT_EQ(look(1).cursor(), look(0).cursor());
     EXPECT_EQ(speaker.signals, std::vector<std::vector<Tone>>{beep()});
   }
 }
@@ -170,12 +146,13 @@ TEST_F(LineInputTest, InsertModeIsSwitchedOffOnlyByMovingAndErasingKeys) {
         Case{escape, false}, Case{backspace, true}, Case{del, true}, Case{Key::character(127), true}, Case{tab, true},
         Case{Key::character('z'), true}, Case{Key::named(KeyName::home), true}}) {
     startOver();
-    keys.type("abcd").press(left).press(left).press(insert).press(c.key).press(enter);
+    keys.type("abcd").press(left).press(left).press(insert).press(c.key).look().press(enter);
     askNumber();
-    EXPECT_EQ(beforeEnter().cursor().insertShape, c.stillInserting) << int(c.key.name) << '/' << int(c.key.code);
+    EXPECT_EQ(look(0).cursor().insertShape, c.stillInserting) << int(c.key.name) << '/' << int(c.key.code);
   }
 }
 
+// End then shows where the text end went.
 TEST_F(LineInputTest, DeletingMovesTheRestBackAndBlanksTheFormerLastCell) {
   struct Case {
     Key key;
@@ -184,38 +161,40 @@ TEST_F(LineInputTest, DeletingMovesTheRestBackAndBlanksTheFormerLastCell) {
     int cursorColumn;
     std::string_view answer;
   };
-  for (const auto& c : {Case{del, 2, "abd  ", 63, "abd"}, Case{Key::character(127), 2, "abd  ", 63, "abd"},
-                        Case{del, 4, "bcd  ", 61, "bcd"}, Case{backspace, 1, "abd  ", 63, "abd"},
-                        Case{backspace, 0, "abc  ", 64, "abc"}, Case{del, 0, "abcd ", 65, "abcd"}}) {
+  for (const auto& c : {Case{del, 2, "abd  ", 63, "abdZ"}, Case{Key::character(127), 2, "abd  ", 63, "abdZ"},
+                        Case{del, 4, "bcd  ", 61, "bcdZ"}, Case{backspace, 1, "abd  ", 63, "abdZ"},
+                        Case{backspace, 0, "abc  ", 64, "abcZ"}, Case{del, 0, "abcd ", 65, "abcdZ"}}) {
     startOver();
     keys.type("abcd");
-    pressTimes(left, c.lefts).press(c.key).press(enter);
+    pressTimes(left, c.lefts).press(c.key).look().press(end).line("Z");
     EXPECT_EQ(askNumber(), c.answer) << int(c.key.code) << " after " << c.lefts;
-    EXPECT_EQ(beforeEnter().text(21, 61, 5), c.shown);
-    EXPECT_EQ(beforeEnter().cursor().position, (ScreenPosition{21, c.cursorColumn}));
+    EXPECT_EQ(look(0).text(21, 61, 5), c.shown);
+    EXPECT_EQ(look(0).cursor().position, (ScreenPosition{21, c.cursorColumn}));
+    EXPECT_EQ(display.text(21, 61, 6), std::string(c.answer) + std::string(6 - c.answer.size(), ' '));
     EXPECT_TRUE(speaker.signals.empty());
   }
 }
 
 TEST_F(LineInputTest, InsertModeInsertsInTheMiddleAndTheNextCallOverwritesAgain) {
-  keys.type("abcd").press(left).press(left).press(insert).line("XY");
+  keys.type("abcd").press(left).press(left).press(insert).type("XY").look().press(enter);
   EXPECT_EQ(askNumber(), "abXYcd");
-  EXPECT_EQ(beforeEnter().text(21, 61, 6), "abXYcd");
-  EXPECT_EQ(beforeEnter().cursor().position, (ScreenPosition{21, 65}));
+  EXPECT_EQ(look(0).text(21, 61, 6), "abXYcd");
+  EXPECT_EQ(look(0).cursor().position, (ScreenPosition{21, 65}));
 
   startOver();
-  keys.type("abc").press(left).press(left).line("Z");
-  EXPECT_EQ(askNumber(), "aZc");
-  EXPECT_FALSE(beforeEnter().cursor().insertShape);
+  keys.look().line("ok");
+  EXPECT_EQ(askNumber(), "ok");
+  EXPECT_EQ(look(0).cursor(), (CursorState{{21, 61}, true, false}));
 }
 
 TEST_F(LineInputTest, CtrlEndErasesFromTheCursorAndEndsTheLineThere) {
   for (const Key key : {ctrlEnd, Key::character(5)}) {
     startOver();
-    keys.type("abcdef").press(left).press(left).press(left).press(key).press(left).press(end).line("Z");
+    keys.type("abcdef");
+    pressTimes(left, 3).press(key).look().press(left).press(end).line("Z");
     EXPECT_EQ(askNumber(), "abcZ");
-    EXPECT_EQ(beforeKey(10).text(21, 61, 6), "abc   ");
-    EXPECT_EQ(beforeKey(10).cursor().position, (ScreenPosition{21, 64}));
+    EXPECT_EQ(look(0).text(21, 61, 6), "abc   ");
+    EXPECT_EQ(look(0).cursor().position, (ScreenPosition{21, 64}));
   }
 }
 
@@ -243,18 +222,18 @@ TEST_F(LineInputTest, TabTypesBlanksUpToTheNextMultipleOfEight) {
   for (const auto& c : {Case{61, 3, {10, 64}}, Case{8, 8, {10, 16}}, Case{64, 8, {10, 72}}, Case{2, 6, {10, 8}},
                         Case{80, 8, {11, 8}}}) {
     startOver();
-    keys.type("q").press(tab).line("x");
+    keys.type("q").press(tab).look().line("x");
     EXPECT_EQ(askAt(10, c.fromColumn - 1), "q" + std::string(c.blanks, ' ') + "x") << "from column " << c.fromColumn;
-    EXPECT_EQ(beforeKey(2).cursor().position, c.after) << "from column " << c.fromColumn;
+    EXPECT_EQ(look(0).cursor().position, c.after) << "from column " << c.fromColumn;
     EXPECT_EQ(display.cell(c.after.row, c.after.column).code, 'x');
   }
 }
 
 TEST_F(LineInputTest, TabInInsertModeInsertsItsBlanks) {
-  keys.type("ab").press(left).press(left).press(insert).press(tab).press(enter);
+  keys.type("ab").press(left).press(left).press(insert).press(tab).look().press(enter);
   EXPECT_EQ(askNumber(), "ab");
-  EXPECT_EQ(beforeEnter().text(21, 61, 6), "   ab ");
-  EXPECT_EQ(beforeEnter().cursor().position, (ScreenPosition{21, 64}));
+  EXPECT_EQ(look(0).text(21, 61, 6), "   ab ");
+  EXPECT_EQ(look(0).cursor().position, (ScreenPosition{21, 64}));
 }
 
 // From row 1, column 1 the line's n-th character stands in column n mod 80.
@@ -273,16 +252,17 @@ TEST_F(LineInputTest, TabIsRefusedWhenItsBlanksWouldBringTheLineTo255) {
 
 TEST_F(LineInputTest, FullLineRefusesMoreCharactersWithTheBeep) {
   const std::string full = sample(255);
-  keys.type(full).type("!").press(left).press(insert).type("?").press(left).type("=").press(enter);
+  keys.type(full).look().type("!").look().press(left).press(insert).look().type("?").look();
+  keys.press(left).type("=").press(enter);
   std::string expected = full;
   expected[253] = '=';
   EXPECT_EQ(askAt(1, 1), expected);
+  EXPECT_EQ(look(0).cursor().position, (ScreenPosition{4, 16}));
   EXPECT_EQ(speaker.signals, (std::vector<std::vector<Tone>>{beep(), beep()}));
-  for (const std::size_t refused : {255U, 258U}) {
-    EXPECT_TRUE(changedCells(beforeKey(refused).grid(), beforeKey(refused + 1).grid()).empty()) << refused;
-    EXPECT_EQ(beforeKey(refused).cursor(), beforeKey(refused + 1).cursor()) << refused;
+  for (const std::size_t refused : {0U, 2U}) {
+    EXPECT_TRUE(changedCells(look(refused).grid(), look(refused + 1).grid()).empty()) << refused;
+    EXPECT_EQ(look(refused).cursor(), look(refused + 1).cursor()) << refused;
   }
-  EXPECT_EQ(beforeKey(256).cursor().position, (ScreenPosition{4, 16}));
 }
 
 TEST_F(LineInputTest, TypedCodesShowTheirGlyphsAndStayInTheAnswer) {
@@ -295,12 +275,12 @@ TEST_F(LineInputTest, TypedCodesShowTheirGlyphsAndStayInTheAnswer) {
 
 TEST_F(LineInputTest, TextWrapsPastColumn80AndLeftAndRightFollowIt) {
   keys.type("abcdefgh");
-  pressTimes(left, 4).type("X").press(right).line("Y");
+  pressTimes(left, 4).look().type("X").look().press(right).line("Y");
   EXPECT_EQ(askAt(10, 75, ">"), "abcdXfYh");
   EXPECT_EQ(display.text(10, 76, 5), "abcdX");
   EXPECT_EQ(display.text(11, 1, 3), "fYh");
-  EXPECT_EQ(beforeKey(12).cursor().position, (ScreenPosition{10, 80}));
-  EXPECT_EQ(beforeKey(13).cursor().position, (ScreenPosition{11, 1}));
+  EXPECT_EQ(look(0).cursor().position, (ScreenPosition{10, 80}));
+  EXPECT_EQ(look(1).cursor().position, (ScreenPosition{11, 1}));
 }
 
 TEST_F(LineInputTest, EscAfterAScrollBlanksExactlyTheTypedText) {
@@ -308,17 +288,17 @@ TEST_F(LineInputTest, EscAfterAScrollBlanksExactlyTheTypedText) {
     screen.locate(row, 1);
     screen.printText(std::string(79, static_cast<char>('A' + row - 1)));
   }
-  keys.type(sample(100)).press(escape).line("ok");
+  keys.type(sample(100)).look().press(escape).look().line("ok");
   EXPECT_EQ(askAt(23, 70, ">"), "ok");
 
-  const auto& typed = beforeKey(100);
+  const auto& typed = look(0);
   EXPECT_EQ(typed.text(1, 1, 3), "BBB") << "rows 1 to 24 scrolled";
   EXPECT_EQ(typed.text(25, 1, 3), "YYY") << "row 25 stays";
   EXPECT_EQ(typed.text(22, 70, 11), ">" + sample(10));
   EXPECT_EQ(typed.row(23), sample(90).substr(10));
   EXPECT_EQ(typed.text(24, 1, 11), sample(100).substr(90) + " ");
 
-  const auto& erased = beforeKey(101);
+  const auto& erased = look(1);
   std::vector<ScreenPosition> typedCells;
   typedCells.reserve(100);
   for (int i = 0; i < 100; ++i) {
@@ -336,13 +316,12 @@ TEST_F(LineInputTest, EscAfterAScrollBlanksExactlyTheTypedText) {
 TEST_F(LineInputTest, InsertionThatScrollsReturnsTheCursorToItsCharacter) {
   const std::string typed = sample(79);
   keys.type(typed);
-  pressTimes(left, 9).press(insert).type("X").press(end).line("E");
+  pressTimes(left, 9).press(insert).type("X").look().press(end).type("E").look().press(enter);
   EXPECT_EQ(askAt(24, 1), typed.substr(0, 70) + "X" + typed.substr(70) + "E");
-  const auto& inserted = beforeKey(79 + 9 + 2);
-  EXPECT_EQ(inserted.row(23), typed.substr(0, 70) + "X" + typed.substr(70));
-  EXPECT_EQ(inserted.cursor().position, (ScreenPosition{23, 72}));
-  EXPECT_EQ(beforeEnter().cursor().position, (ScreenPosition{24, 2}));
-  EXPECT_EQ(beforeEnter().cell(24, 1).code, 'E');
+  EXPECT_EQ(look(0).row(23), typed.substr(0, 70) + "X" + typed.substr(70));
+  EXPECT_EQ(look(0).cursor().position, (ScreenPosition{23, 72}));
+  EXPECT_EQ(look(1).cell(24, 1).code, 'E');
+  EXPECT_EQ(look(1).cursor().position, (ScreenPosition{24, 2}));
 }
 
 TEST_F(LineInputTest, EnterTakesTheWholeLineAndEndsTheCursorsRow) {
@@ -370,7 +349,7 @@ TEST_F(LineInputTest, BreakEndsTheLineAndWritesBreakOnARowOfItsOwn) {
   EXPECT_EQ(display.text(21, 60, 4), " ab ");
   EXPECT_EQ(display.row(22), "*Break*" + std::string(73, ' '));
   EXPECT_EQ(display.cursor().position, (ScreenPosition{23, 1}));
-  EXPECT_EQ(keyboard.seen.size(), 3U);
+  EXPECT_FALSE(keys.empty()) << "nothing read after the break";
 }
 
 } // namespace
