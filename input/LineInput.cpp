@@ -71,7 +71,8 @@ Key LineInput::waitForKey() {
   return key;
 }
 
-// Returns false for a key that is refused.
+// Returns false for a key that is refused. The keys that break out of the
+// switch move the cursor or erase, and those end insert mode.
 bool LineInput::edit(LineEditor& editor, KeyAction key) {
   switch (key.action) {
   case LineAction::type:
@@ -104,7 +105,7 @@ bool LineInput::edit(LineEditor& editor, KeyAction key) {
     break;
   case LineAction::breakRun:
     breakRun();
-  case LineAction::enter:
+  case LineAction::enter: // taken by the reading itself
   case LineAction::refuse:
     return false;
   }
