@@ -1,0 +1,136 @@
+#pragma once
+
+#include "VirtualTerminal.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+namespace colorsetup::testing {
+
+using namespace std::chrono_literals;
+
+// A ceiling for every wait, not an expected duration: waits end as soon as
+// what they wait for has happened.
+inline constexpr std::chrono::milliseconds waitCeiling = 10s;
+
+struct SessionOptions {
+  int rows = 25;
+  int columns = 80;
+  std::optional<std::string> term = "xterm-256color"; // nothing: TERM unset
+  std::optional<std::string> colorterm;
+  std::filesystem::path folder = "."; // the working directory
+  std::vector<std::string> command = {COLORSETUP_BINARY};
+  // Standard streams that are not the terminal are pipes: an empty one for
+  // input, and ones the session collects for output and errors.
+  bool inputIsTerminal = true;
+  bool outputIsTerminal = true;
+  bool errorsToTerminal = true;
+  // How long the output must rest before the screen counts as settled.
+  std::chrono::milliseconds quietPeriod = 100ms;
+};
+
+// How the process ended, as waitpid tells it.
+struct ProcessEnd {
+  enum class Way { stillRunning, exited, killedBySignal };
+  Way way = Way::stillRunning;
+  int number = 0; // the exit status or the signal
+  static ProcessEnd exitedWith(int status) { return {Way::exited, status}; }
+  friend bool operator==(const ProcessEnd&, const ProcessEnd&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const ProcessEnd& end);
+
+// The fields of a terminal's line settings that `stty -g` shows.
+struct LineSettings {
+  tcflag_t inputModes = 0;
+  tcflag_t outputModes = 0;
+  tcflag_t controlModes = 0;
+  tcflag_t localModes = 0;
+  std::array<cc_t, NCCS> controlCharacters{};
+  friend bool operator==(const LineSettings&, const LineSettings&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const LineSettings& settings);
+
+// One run of a program in a pseudo-terminal of its own, with a VirtualTerminal
+// on the other side. The child is the leader of a new session with the
+// terminal as its controlling terminal, a clean environment (TERM, COLORTERM
+// when given, PATH, HOME) and the window size set before it starts. The
+// session keeps the terminal's far end open, so that the line settings can be
+// read after the child has gone.
+class PtySession {
+public:
+  explicit PtySession(SessionOptions options);
+  ~PtySession(); // kills the child if it still runs
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+  PtySession(PtySession&&) = delete;
+  PtySession& operator=(PtySession&&) = delete;
+
+  // Raw bytes as typed: text, or a key's sequence such as "\x1b[D".
+  void type(std::string_view bytes);
+  // A key as the terminal encodes it in the modes the program has set.
+  void press(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+  // To the child's process group; nothing happens once it has ended.
+  void sendSignal(int signal);
+  // Changes the window size of terminal and pseudo-terminal alike; the
+  // kernel tells the foreground process group with SIGWINCH.
+  void resize(int rows, int columns);
+
+  // Waits until `condition` holds at a moment when the output has rested for
+  // the quiet period; false when the timeout passes first.
+  bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = waitCeiling);
+  bool waitForText(std::string_view text, std::chrono::milliseconds timeout = waitCeiling);
+  // Waits until the child has written something since the last input,
+  // signal or resize, and the output has rested again.
+  bool waitForResponse(std::chrono::milliseconds timeout = waitCeiling);
+  // Waits for the child to end by itself and collects all it wrote. If it
+  // is still running at the timeout, it is killed and `stillRunning` returned.
+  ProcessEnd waitForExit(std::chrono::milliseconds timeout = waitCeiling);
+
+  [[nodiscard]] bool ended() const { return end_.way != ProcessEnd::Way::stillRunning; }
+  [[nodiscard]] VirtualTerminal& terminal() { return terminal_; }
+  [[nodiscard]] const VirtualTerminal& terminal() const { return terminal_; }
+  [[nodiscard]] LineSettings lineSettingsAtStart() const { return lineSettingsAtStart_; }
+  [[nodiscard]] LineSettings lineSettings() const;
+  // Every byte the child wrote to the terminal.
+  [[nodiscard]] const std::string& terminalOutput() const { return terminalOutput_; }
+  // What it wrote to its standard output and errors where they are pipes.
+  [[nodiscard]] const std::string& pipedOutput() const { return pipedOutput_; }
+  [[nodiscard]] const std::string& pipedErrors() const { return pipedErrors_; }
+  // The screen and the state of the child, for failure messages.
+  [[nodiscard]] std::string describe() const;
+
+private:
+  // Waits up to `wait` for something to read or write, then moves what it can
+  // between child and terminal; true when the child wrote anything.
+  bool pump(std::chrono::milliseconds wait);
+  void reap();
+  void drain();
+  void noteInput();
+
+  SessionOptions options_;
+  VirtualTerminal terminal_;
+  int master_ = -1;
+  int slave_ = -1;
+  int outputPipe_ = -1;
+  int errorPipe_ = -1;
+  pid_t child_ = -1;
+  std::chrono::steady_clock::time_point lastActivity_;
+  bool heardSinceInput_ = false;
+  ProcessEnd end_;
+  LineSettings lineSettingsAtStart_;
+  std::string toChild_;
+  std::string terminalOutput_;
+  std::string pipedOutput_;
+  std::string pipedErrors_;
+};
+
+} // namespace colorsetup::testing

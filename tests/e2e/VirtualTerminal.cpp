@@ -1,0 +1,251 @@
+#include "VirtualTerminal.h"
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <sstream>
+#include <utility>
+
+namespace colorsetup::testing {
+
+namespace {
+
+// ANSI colour index k shows PC colour ansiToPc[k]; the order is its own inverse.
+constexpr std::array<int, 8> ansiToPc{0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::array<std::uint32_t, 16> pcPalette{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+int pcColor(const VTermColor& color) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) {
+    return terminalDefaultColor;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&color)) {
+    const int index = color.indexed.idx;
+    return index < 16 ? ansiToPc.at(static_cast<std::size_t>(index % 8)) + (index & 8) : foreignColor;
+  }
+  const std::uint32_t rgb =
+      (std::uint32_t{color.rgb.red} << 16U) | (std::uint32_t{color.rgb.green} << 8U) | std::uint32_t{color.rgb.blue};
+  for (std::size_t k = 0; k < pcPalette.size(); ++k) {
+    if (pcPalette.at(k) == rgb) {
+      return static_cast<int>(k);
+    }
+  }
+  return foreignColor;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  const auto byte = [&out](std::uint32_t value) { out += static_cast<char>(value); };
+  const auto code = static_cast<std::uint32_t>(c);
+  if (code < 0x80) {
+    byte(code);
+  } else if (code < 0x800) {
+    byte(0xC0U | (code >> 6U));
+    byte(0x80U | (code & 0x3FU));
+  } else if (code < 0x10000) {
+    byte(0xE0U | (code >> 12U));
+    byte(0x80U | ((code >> 6U) & 0x3FU));
+    byte(0x80U | (code & 0x3FU));
+  } else {
+    byte(0xF0U | (code >> 18U));
+    byte(0x80U | ((code >> 12U) & 0x3FU));
+    byte(0x80U | ((code >> 6U) & 0x3FU));
+    byte(0x80U | (code & 0x3FU));
+  }
+}
+
+std::u32string decodeUtf8(std::string_view text) {
+  std::u32string result;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7FU >> length);
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+      code = (code << 6U) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
+    }
+    result += static_cast<char32_t>(code);
+    i += length;
+  }
+  return result;
+}
+
+std::u32string rowGlyphs(const VirtualTerminal& terminal, int row) {
+  std::u32string glyphs;
+  for (int column = 1; column <= terminal.columns(); ++column) {
+    glyphs += terminal.cell(row, column).glyph;
+  }
+  return glyphs;
+}
+
+std::string utf8(std::u32string_view glyphs) {
+  std::string text;
+  for (const char32_t c : glyphs) {
+    appendUtf8(text, c);
+  }
+  return text;
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& out, const ScreenCell& cell) {
+  std::string glyph;
+  appendUtf8(glyph, cell.glyph);
+  const auto color = [](int c) {
+    return c == terminalDefaultColor ? std::string("default") : c == foreignColor ? "foreign" : std::to_string(c);
+  };
+  out << "'" << glyph << "' " << color(cell.foreground) << " on " << color(cell.background);
+  if (cell.blink) {
+    out << " blink";
+  }
+  if (cell.bold) {
+    out << " bold";
+  }
+  if (cell.reverse) {
+    out << " reverse";
+  }
+  return out;
+}
+
+VirtualTerminal::VirtualTerminal(int rows, int columns)
+    : vterm_(vterm_new(rows, columns)), screen_(vterm_obtain_screen(vterm_)) {
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, &VirtualTerminal::onOutput, this);
+  callbacks_.settermprop = &VirtualTerminal::onTermProp;
+  vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  // With the alternate screen available, a program that switches to it and
+  // back leaves the main screen as it found it, as on a real terminal.
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+VirtualTerminal::~VirtualTerminal() {
+  vterm_free(vterm_);
+}
+
+void VirtualTerminal::feed(std::string_view bytes) {
+  if (!bytes.empty()) {
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+  }
+}
+
+void VirtualTerminal::resize(int rows, int columns) {
+  vterm_set_size(vterm_, rows, columns);
+}
+
+int VirtualTerminal::rows() const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vterm_, &rows, &columns);
+  return rows;
+}
+
+int VirtualTerminal::columns() const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vterm_, &rows, &columns);
+  return columns;
+}
+
+std::string VirtualTerminal::pressKey(VTermKey key, VTermModifier modifiers) {
+  const std::size_t before = replies_.size();
+  vterm_keyboard_key(vterm_, key, modifiers);
+  std::string bytes = replies_.substr(before);
+  replies_.resize(before);
+  return bytes;
+}
+
+std::string VirtualTerminal::takeReplies() {
+  return std::exchange(replies_, {});
+}
+
+ScreenCell VirtualTerminal::cell(int row, int column) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  return ScreenCell{
+      .glyph = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]),
+      .foreground = pcColor(raw.fg),
+      .background = pcColor(raw.bg),
+      .blink = raw.attrs.blink != 0,
+      .bold = raw.attrs.bold != 0,
+      .reverse = raw.attrs.reverse != 0,
+  };
+}
+
+std::string VirtualTerminal::rowText(int row) const {
+  return utf8(rowGlyphs(*this, row));
+}
+
+std::string VirtualTerminal::screenText() const {
+  std::string text;
+  for (int row = 1; row <= rows(); ++row) {
+    std::u32string glyphs = rowGlyphs(*this, row);
+    glyphs.erase(glyphs.find_last_not_of(U' ') + 1);
+    text += utf8(glyphs) + "\n";
+  }
+  return text;
+}
+
+std::optional<ScreenPosition> VirtualTerminal::find(std::string_view text) const {
+  std::u32string glyphs;
+  for (int row = 1; row <= rows(); ++row) {
+    glyphs += rowGlyphs(*this, row);
+  }
+  const std::size_t at = glyphs.find(decodeUtf8(text));
+  if (at == std::u32string::npos) {
+    return std::nullopt;
+  }
+  const auto width = static_cast<std::size_t>(columns());
+  return ScreenPosition{static_cast<int>(at / width) + 1, static_cast<int>(at % width) + 1};
+}
+
+std::string VirtualTerminal::cellsNotMatching(const ScreenArea& area,
+                                              const std::function<bool(const ScreenCell&)>& wanted) const {
+  constexpr int shown = 5;
+  std::ostringstream out;
+  int failing = 0;
+  for (int row = area.firstRow; row <= area.lastRow; ++row) {
+    for (int column = area.firstColumn; column <= area.lastColumn; ++column) {
+      const ScreenCell found = cell(row, column);
+      if (!wanted(found) && ++failing <= shown) {
+        out << "row " << row << " column " << column << ": " << found << "\n";
+      }
+    }
+  }
+  if (failing > shown) {
+    out << "... " << failing - shown << " more\n";
+  }
+  return out.str();
+}
+
+ScreenPosition VirtualTerminal::cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return {position.row + 1, position.col + 1};
+}
+
+int VirtualTerminal::onTermProp(VTermProp prop, VTermValue* value, void* self) {
+  auto& terminal = *static_cast<VirtualTerminal*>(self);
+  switch (prop) {
+  case VTERM_PROP_CURSORVISIBLE:
+    terminal.cursorVisible_ = value->boolean != 0;
+    break;
+  case VTERM_PROP_CURSORBLINK:
+    terminal.cursorBlinks_ = value->boolean != 0;
+    break;
+  case VTERM_PROP_CURSORSHAPE:
+    terminal.cursorShape_ = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::underline
+                            : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::bar
+                                                                               : CursorShape::block;
+    break;
+  default:
+    break;
+  }
+  return 1;
+}
+
+void VirtualTerminal::onOutput(const char* bytes, std::size_t length, void* self) {
+  static_cast<VirtualTerminal*>(self)->replies_.append(bytes, length);
+}
+
+} // namespace colorsetup::testing

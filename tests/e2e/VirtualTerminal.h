@@ -1,0 +1,103 @@
+#pragma once
+
+#include "screen/DisplayPort.h"
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vterm.h>
+
+namespace colorsetup {
+
+inline void PrintTo(const ScreenPosition& position, std::ostream* out) {
+  *out << "row " << position.row << " column " << position.column;
+}
+
+} // namespace colorsetup
+
+namespace colorsetup::testing {
+
+// Colours read back from the terminal are given in the PC's numbering, 0 to
+// 15. These two stand for everything else.
+inline constexpr int terminalDefaultColor = -1; // the terminal's own colour, which a user may have set to anything
+inline constexpr int foreignColor = -2;         // neither one of the sixteen nor the default
+
+// What one terminal cell shows.
+struct ScreenCell {
+  char32_t glyph = U' ';
+  int foreground = terminalDefaultColor;
+  int background = terminalDefaultColor;
+  bool blink = false;
+  bool bold = false;
+  bool reverse = false;
+  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const ScreenCell& cell);
+
+// A rectangle of cells, 1-based and inclusive.
+struct ScreenArea {
+  int firstRow = 1;
+  int firstColumn = 1;
+  int lastRow = 1;
+  int lastColumn = 1;
+};
+
+enum class CursorShape { block, underline, bar };
+
+// The terminal the program talks to: everything it writes is fed in here, and
+// libvterm keeps the screen, the cursor and the modes as a real terminal would.
+// Its answers to queries collect until taken.
+class VirtualTerminal {
+public:
+  VirtualTerminal(int rows, int columns);
+  ~VirtualTerminal();
+  VirtualTerminal(const VirtualTerminal&) = delete;
+  VirtualTerminal& operator=(const VirtualTerminal&) = delete;
+  VirtualTerminal(VirtualTerminal&&) = delete;
+  VirtualTerminal& operator=(VirtualTerminal&&) = delete;
+
+  void feed(std::string_view bytes);
+  void resize(int rows, int columns);
+  [[nodiscard]] int rows() const;
+  [[nodiscard]] int columns() const;
+
+  // The bytes the terminal sends for a key in its current keypad and cursor
+  // key modes.
+  [[nodiscard]] std::string pressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+  // The terminal's answers to queries since the last call.
+  [[nodiscard]] std::string takeReplies();
+
+  [[nodiscard]] ScreenCell cell(int row, int column) const;
+  // The row's glyphs as UTF-8, every column.
+  [[nodiscard]] std::string rowText(int row) const;
+  // Every row, trailing blanks dropped, for failure messages.
+  [[nodiscard]] std::string screenText() const;
+  // Where the text first stands, reading the rows as they run on, so that a
+  // text the terminal wrapped at its edge is found too.
+  [[nodiscard]] std::optional<ScreenPosition> find(std::string_view text) const;
+  // The cells of the area that fail `wanted`, described one per line (the first
+  // few of them), or the empty text when every cell passes.
+  [[nodiscard]] std::string cellsNotMatching(const ScreenArea& area,
+                                             const std::function<bool(const ScreenCell&)>& wanted) const;
+
+  [[nodiscard]] ScreenPosition cursor() const;
+  [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
+  [[nodiscard]] CursorShape cursorShape() const { return cursorShape_; }
+  [[nodiscard]] bool cursorBlinks() const { return cursorBlinks_; }
+
+private:
+  static int onTermProp(VTermProp prop, VTermValue* value, void* self);
+  static void onOutput(const char* bytes, std::size_t length, void* self);
+
+  VTerm* vterm_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  std::string replies_;
+  bool cursorVisible_ = true;
+  CursorShape cursorShape_ = CursorShape::block;
+  bool cursorBlinks_ = true;
+};
+
+} // namespace colorsetup::testing
