@@ -26,7 +26,7 @@ public:
   using Bytes = std::vector<std::uint8_t>;
 
   // Stores a file under exactly this spelling, replacing one of the same spelling.
-  void addFile(const std::string& name, Bytes bytes) { files_[name] = std::move(bytes); }
+  void addFile(std::string_view name, Bytes bytes) { files_[std::string(name)] = std::move(bytes); }
 
   // The file of that name in any letter case, the exact spelling first.
   [[nodiscard]] std::optional<Bytes> file(std::string_view name) const {
