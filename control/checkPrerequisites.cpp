@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/RunEnded.h"
 
+#include <string>
 #include <string_view>
 
 namespace colorsetup {
