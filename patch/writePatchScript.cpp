@@ -1,0 +1,71 @@
+#include "patch/writePatchScript.h"
+
+#include "patch/RecordBuffer.h"
+#include "patch/hexByte.h"
+#include "platform/Failure.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace colorsetup {
+
+namespace {
+
+constexpr const char* scriptName = "newcolor.in";
+constexpr std::uint8_t endOfFile = 0x1A;
+
+// Location numbers of the steps that can fail.
+constexpr int creating = 1110;
+constexpr int writingLines = 1330; // only the first record goes out on the way
+constexpr int closing = 1400;
+
+// Load the driver and move to the four cell attributes, which follow.
+constexpr std::array<std::string_view, 3> loadLines = {"NIBM0COLO.DRV", "L", "E17D"};
+
+// Hook a routine that sets the border colour, whose value follows.
+constexpr std::array<std::string_view, 6> borderRoutineLines = {"A1269", "CALL 15AE", "",
+                                                                "A15AE", "CALL 122B", "MOV DX,03D9"};
+
+// Finish the routine and write the patched copy.
+constexpr std::array<std::string_view, 12> saveLines = {"OUT DX,AL", "RET", "",     "E1262",   "1E", "E100",
+                                                        "B8",        "RCX", "14B8", "NTD.DRV", "W",  "Q"};
+
+void writeLine(RecordBuffer& buffer, std::string_view line) {
+  buffer.store(line);
+  buffer.store("\r\n");
+}
+
+template <std::size_t count> void writeLines(RecordBuffer& buffer, const std::array<std::string_view, count>& lines) {
+  for (const std::string_view line : lines) {
+    writeLine(buffer, line);
+  }
+}
+
+std::string attributesLine(const ColorSettings& settings) {
+  return hexByte(settings.protectedCell) + " " + hexByte(settings.protectedCursor) + " " +
+         hexByte(settings.unprotectedCell) + " " + hexByte(settings.unprotectedCursor);
+}
+
+void writeScript(RecordBuffer& buffer, const ColorSettings& settings) {
+  writeLines(buffer, loadLines);
+  writeLine(buffer, attributesLine(settings));
+  writeLines(buffer, borderRoutineLines);
+  writeLine(buffer, "MOV AL," + hexByte(settings.border));
+  writeLines(buffer, saveLines);
+}
+
+} // namespace
+
+void writePatchScript(Disk& disk, const ColorSettings& settings) {
+  const auto file = atLocation(creating, [&] { return disk.createReplacement(scriptName); });
+  RecordBuffer buffer(*file);
+  atLocation(writingLines, [&] { writeScript(buffer, settings); });
+  atLocation(closing, [&] {
+    buffer.store(endOfFile);
+    buffer.writeOut();
+    file->commit();
+  });
+}
+
+} // namespace colorsetup
