@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyDecoder.h"
 #include "platform/Keyboard.h"
 #include "platform/Terminal.h"
 #include "platform/TerminalDisplay.h"
@@ -15,6 +16,17 @@ public:
   ~TerminalKeyboard() override;
 
   Key waitKey() override;
+
+private:
+  enum class Event : std::uint8_t { nothing, input, signal, restWaitOver };
+
+  Event waitForEvent() const;
+  void readInput();
+  void actOnSignals();
+
+  Terminal& terminal_;
+  TerminalDisplay& display_;
+  KeyDecoder decoder_;
 };
 
 } // namespace colorsetup

@@ -12,6 +12,13 @@ public:
   TerminalSpeaker(Terminal& terminal, TerminalDisplay& display);
 
   void play(std::span<const Tone> tones) override;
+
+private:
+  void playOnConsole(std::span<const Tone> tones) const;
+
+  Terminal& terminal_;
+  TerminalDisplay& display_;
+  bool consoleTones_;
 };
 
 } // namespace colorsetup

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Keyboard.h"
+
+#include <termkey.h>
+
+namespace colorsetup {
+
+// The key of the reference keyboard that a key decoded by libtermkey stands
+// for. Keys the reference keyboard has no counterpart for, and characters the
+// PC character set lacks, are KeyName::other, which the line input refuses.
+Key mapTermKey(const TermKeyKey& key);
+
+} // namespace colorsetup
