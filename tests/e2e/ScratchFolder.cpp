@@ -41,12 +41,12 @@ void ScratchFolder::addPrerequisites() const {
   writeFile("IBM0COLO.DRV");
 }
 
-std::optional<std::string> ScratchFolder::readFile(std::string_view name) const {
+std::optional<std::vector<std::uint8_t>> ScratchFolder::readFile(std::string_view name) const {
   std::ifstream file(path_ / name, std::ios::binary);
   if (!file) {
     return std::nullopt;
   }
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> ScratchFolder::fileNames() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,7 +26,7 @@ public:
   // The two files the program insists on, as empty stand-ins.
   void addPrerequisites() const;
   // The bytes of a file, or nothing when there is no such file.
-  [[nodiscard]] std::optional<std::string> readFile(std::string_view name) const;
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> readFile(std::string_view name) const;
   // The names of everything in the folder, sorted.
   [[nodiscard]] std::vector<std::string> fileNames() const;
 

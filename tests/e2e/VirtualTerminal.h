@@ -11,8 +11,8 @@
 
 namespace colorsetup {
 
-inline void PrintTo(const ScreenPosition& position, std::ostream* out) {
-  *out << "row " << position.row << " column " << position.column;
+inline std::ostream& operator<<(std::ostream& out, const ScreenPosition& position) {
+  return out << "row " << position.row << " column " << position.column;
 }
 
 } // namespace colorsetup

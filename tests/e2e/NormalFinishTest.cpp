@@ -1,0 +1,133 @@
+#include "Dialogue.h"
+#include "PtySession.h"
+#include "ScratchFolder.h"
+#include "VirtualTerminal.h"
+#include "control/ColorSettings.h"
+#include "support/ExpectedScript.h"
+
+#include <gtest/gtest.h>
+
+namespace colorsetup {
+namespace {
+
+using testing::acceptDefaults;
+using testing::CursorShape;
+using testing::expectedScript;
+using testing::ProcessEnd;
+using testing::PtySession;
+using testing::ScratchFolder;
+using testing::ScreenArea;
+using testing::ScreenCell;
+using testing::SessionOptions;
+using testing::terminalDefaultColor;
+
+constexpr ScreenArea grid{1, 1, screenRows, screenColumns};
+
+bool blankInBlinkingGreenOnBlack(const ScreenCell& cell) {
+  return cell == ScreenCell{U' ', 2, 0, true};
+}
+
+struct TerminalKind {
+  const char* term;
+  const char* colorterm;
+  friend std::ostream& operator<<(std::ostream& out, const TerminalKind& kind) {
+    out << "TERM=" << kind.term;
+    return kind.colorterm != nullptr ? out << " COLORTERM=" << kind.colorterm : out;
+  }
+};
+
+std::string terminalKindName(const ::testing::TestParamInfo<TerminalKind>& kind) {
+  std::string name = std::string(kind.param.term) + (kind.param.colorterm != nullptr ? "_truecolor" : "");
+  std::erase(name, '-');
+  return name;
+}
+
+// With both files present and every question answered with an empty line, a
+// run ends with the script for the defaults.
+class NormalFinishTest : public ::testing::TestWithParam<TerminalKind> {
+protected:
+  ScratchFolder folder;
+
+  void SetUp() override { folder.addPrerequisites(); }
+
+  [[nodiscard]] SessionOptions options(int rows, int columns) const {
+    SessionOptions options;
+    options.rows = rows;
+    options.columns = columns;
+    options.term = GetParam().term;
+    if (GetParam().colorterm != nullptr) {
+      options.colorterm = GetParam().colorterm;
+    }
+    options.folder = folder.path();
+    return options;
+  }
+};
+
+TEST_P(NormalFinishTest, LeavesTheBlankScreenInBlinkingGreenAndTheScript) {
+  PtySession session(options(screenRows, screenColumns));
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+
+  auto& terminal = session.terminal();
+  EXPECT_EQ(terminal.cellsNotMatching(grid, blankInBlinkingGreenOnBlack), "") << session.describe();
+  EXPECT_EQ(terminal.cursor(), (ScreenPosition{2, 1}));
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorShape(), CursorShape::block) << "the terminal's own shape";
+  EXPECT_TRUE(terminal.cursorBlinks()) << "the terminal's own shape";
+
+  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
+  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "newcolor.in"}));
+  EXPECT_EQ(folder.readFile("IBM0COLO.DRV"), std::vector<std::uint8_t>{}) << "the driver untouched";
+
+  EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
+  EXPECT_EQ(terminal.pressKey(VTERM_KEY_LEFT), "\x1b[D") << "cursor keys in the terminal's normal mode";
+  terminal.feed("$ ");
+  EXPECT_EQ(terminal.cell(2, 1), (ScreenCell{U'$', terminalDefaultColor, terminalDefaultColor}))
+      << "the shell's later output in the terminal's own colours";
+}
+
+TEST_P(NormalFinishTest, PaintsTheBorderAroundTheScreenInALargerTerminal) {
+  PtySession session(options(30, 100));
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+
+  const auto& terminal = session.terminal();
+  const auto blankOnBlack = [](const ScreenCell& cell) { return cell.glyph == U' ' && cell.background == 0; };
+  EXPECT_EQ(terminal.cellsNotMatching(grid, blankInBlinkingGreenOnBlack), "") << session.describe();
+  EXPECT_EQ(terminal.cellsNotMatching({1, screenColumns + 1, 30, 100}, blankOnBlack), "") << "right of the screen";
+  EXPECT_EQ(terminal.cellsNotMatching({screenRows + 1, 1, 30, screenColumns}, blankOnBlack), "") << "below it";
+  EXPECT_EQ(terminal.cursor(), (ScreenPosition{2, 1}));
+  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, NormalFinishTest,
+                         ::testing::Values(TerminalKind{"xterm-256color", nullptr},
+                                           TerminalKind{"xterm-256color", "truecolor"},
+                                           TerminalKind{"tmux-256color", nullptr},
+                                           TerminalKind{"screen-256color", nullptr}, TerminalKind{"linux", nullptr}),
+                         terminalKindName);
+
+// The notice stands until the terminal is large enough, and the whole screen
+// comes back then.
+TEST(SmallTerminalTest, ShowsANoticeUntilTheTerminalIsEnlarged) {
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  SessionOptions options;
+  options.rows = 20;
+  options.columns = 60;
+  options.folder = folder.path();
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForText("colorsetup needs a terminal of at least 80 columns and 25 rows "
+                                  "(this one has 60x20)"))
+      << session.describe();
+
+  session.resize(screenRows, screenColumns);
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+  EXPECT_EQ(session.terminal().cellsNotMatching(grid, blankInBlinkingGreenOnBlack), "") << session.describe();
+  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
+  EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
+}
+
+} // namespace
+} // namespace colorsetup
