@@ -31,7 +31,7 @@ constexpr std::array<Rgb, 16> palette{{{0x00, 0x00, 0x00},
                                        {0xFF, 0xFF, 0x55},
                                        {0xFF, 0xFF, 0xFF}}};
 
-// Beyond this many cells, a cursor move is never longer than rewriting them.
+// Rewriting is tried over this many cells at most; a cursor move is rarely longer.
 constexpr int longestReprint = 6;
 
 // Bright forms take the terminal's bright colours, or bold where it has only eight.
@@ -151,23 +151,26 @@ void TerminalRenderer::fitTo(TerminalSize size) {
 }
 
 void TerminalRenderer::drawCells(std::string& out, const ScreenImage& image) {
-  const TerminalCell border{' ',
-                            {static_cast<std::uint8_t>(image.borderRegister & 15),
-                             static_cast<std::uint8_t>(image.borderRegister & 15), false}};
   for (int row = 0; row < size_.rows; ++row) {
     for (int column = 0; column < size_.columns; ++column) {
-      TerminalCell wanted = border;
-      if (row < screenRows && column < screenColumns) {
-        const Cell cell = image.cells.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
-        wanted = {cell.code,
-                  {static_cast<std::uint8_t>(cell.attribute & 15), static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
-                   (cell.attribute & 128) != 0}};
-      }
+      const TerminalCell wanted = wantedAt(image, {row, column});
       if (shownAt({row, column}) != wanted && !skipsCell({row, column})) {
         drawCell(out, {row, column}, wanted);
       }
     }
   }
+}
+
+// Beyond the grid, blanks in the border colour.
+TerminalRenderer::TerminalCell TerminalRenderer::wantedAt(const ScreenImage& image, Place place) {
+  if (place.row >= screenRows || place.column >= screenColumns) {
+    const auto border = static_cast<std::uint8_t>(image.borderRegister & 15);
+    return {' ', {border, border, false}};
+  }
+  const Cell cell = image.cells.at(static_cast<std::size_t>(place.row)).at(static_cast<std::size_t>(place.column));
+  return {cell.code,
+          {static_cast<std::uint8_t>(cell.attribute & 15), static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
+           (cell.attribute & 128) != 0}};
 }
 
 void TerminalRenderer::drawCell(std::string& out, Place place, const TerminalCell& cell) {

@@ -65,6 +65,7 @@ private:
   bool showNotice(std::string& out, TerminalSize size);
   void fitTo(TerminalSize size);
   void drawCells(std::string& out, const ScreenImage& image);
+  static TerminalCell wantedAt(const ScreenImage& image, Place place);
   void drawCell(std::string& out, Place place, const TerminalCell& cell);
   void moveForPrint(std::string& out, Place place);
   void moveTo(std::string& out, Place place);
