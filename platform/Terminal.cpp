@@ -42,7 +42,7 @@ std::size_t restoringLength = 0;
 
 constexpr std::array notedSignals{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
 constexpr std::array fatalSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int signalSlots = 65;
+constexpr std::size_t signalSlots = NSIG;
 std::array<struct sigaction, signalSlots> previousActions{};
 
 void wakeKeyboard() {
