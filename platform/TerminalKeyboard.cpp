@@ -63,9 +63,11 @@ TerminalKeyboard::Event TerminalKeyboard::waitForEvent() const {
   if (ready == 0) {
     return Event::restWaitOver;
   }
+  if (ready < 0 && errno == EINTR) {
+    return Event::nothing; // a signal cut the wait short; what it noted is on the wake descriptor
+  }
   if (ready < 0) {
-    // A signal cut the wait short; what it noted is on the wake descriptor.
-    return Event::nothing;
+    throw RunEnded{}; // the terminal cannot be waited on any more
   }
   if (watched[1].revents != 0) {
     return Event::signal;

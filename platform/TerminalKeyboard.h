@@ -20,7 +20,7 @@ public:
 private:
   enum class Event : std::uint8_t { nothing, input, signal, restWaitOver };
 
-  Event waitForEvent() const;
+  [[nodiscard]] Event waitForEvent() const;
   void readInput();
   void actOnSignals();
 
