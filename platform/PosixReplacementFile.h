@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Disk.h"
+#include "platform/FileDescriptor.h"
+
+#include <string>
+
+namespace colorsetup {
+
+// A hidden file beside the one it replaces, renamed over it on commit, so that
+// the old file stays whole until the new one is complete on disk. A symbolic
+// link in the way is replaced, never followed.
+class PosixReplacementFile : public ReplacementFile {
+public:
+  explicit PosixReplacementFile(std::string name);
+  ~PosixReplacementFile() override;
+  PosixReplacementFile(const PosixReplacementFile&) = delete;
+  PosixReplacementFile& operator=(const PosixReplacementFile&) = delete;
+  PosixReplacementFile(PosixReplacementFile&&) = delete;
+  PosixReplacementFile& operator=(PosixReplacementFile&&) = delete;
+
+  void writeRecord(std::span<const std::uint8_t, recordSize> record) override;
+  void commit() override;
+
+private:
+  void removeOtherSpellings() const;
+
+  std::string name_;
+  std::string temporaryName_;
+  FileDescriptor file_{-1};
+  bool inPlace_ = false;
+};
+
+} // namespace colorsetup
