@@ -5,6 +5,8 @@
 #include "platform/Failure.h"
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,7 +29,8 @@ constexpr std::array<std::string_view, 3> loadLines = {"NIBM0COLO.DRV", "L", "E1
 constexpr std::array<std::string_view, 6> borderRoutineLines = {"A1269", "CALL 15AE", "",
                                                                 "A15AE", "CALL 122B", "MOV DX,03D9"};
 
-// Finish the routine and write the patched copy.
+// End the routine, patch two more bytes, and save the driver up to the
+// routine's end as the new copy.
 constexpr std::array<std::string_view, 12> saveLines = {"OUT DX,AL", "RET", "",     "E1262",   "1E", "E100",
                                                         "B8",        "RCX", "14B8", "NTD.DRV", "W",  "Q"};
 
@@ -36,7 +39,7 @@ void writeLine(RecordBuffer& buffer, std::string_view line) {
   buffer.store("\r\n");
 }
 
-template <std::size_t count> void writeLines(RecordBuffer& buffer, const std::array<std::string_view, count>& lines) {
+void writeLines(RecordBuffer& buffer, std::span<const std::string_view> lines) {
   for (const std::string_view line : lines) {
     writeLine(buffer, line);
   }
