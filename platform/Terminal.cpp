@@ -123,11 +123,13 @@ void restoreHandlers() {
 }
 
 // Keys one at a time, unechoed, Enter as 13; Ctrl+C still raises SIGINT, but
-// Ctrl+Z, Ctrl+\ and the flow-control keys arrive as keys.
+// Ctrl+Z, Ctrl+\ and the flow-control keys arrive as keys. Ctrl+C must not
+// make the line discard what is queued: half a screen update on its way out
+// would leave the terminal in a state no repaint follows.
 termios programModesFrom(const termios& shellModes) {
   termios modes = shellModes;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  modes.c_lflag |= ISIG;
+  modes.c_lflag |= ISIG | NOFLSH;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
   modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;

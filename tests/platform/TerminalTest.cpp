@@ -76,15 +76,12 @@ TEST(Terminal, CtrlZAndCtrlBackslashArriveAsKeysWhileCtrlCRaisesTheBreak) {
       keys.append(buffer.data(), static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     }
     checks.expect(keys == "\x1a\x1c", "Ctrl+Z and Ctrl+\\ did not arrive as the codes 26 and 28");
-    say("keys read\n");
     checks.expect(readable(terminal.wakeFd(), 5000), "Ctrl+C did not wake the keyboard");
     checks.expect(Terminal::takeBreakRequest(), "Ctrl+C did not note a break");
   });
   ASSERT_TRUE(child.waitForOutput("ready"));
-  child.type("\x1a\x1c");
-  // Typed Ctrl+C also discards the keys typed before it, so it comes last.
-  ASSERT_TRUE(child.waitForOutput("keys read"));
-  child.type("\x03");
+  // Ctrl+C right behind them: the keys typed before it stay queued.
+  child.type("\x1a\x1c\x03");
   expectCleanExit(child.finish());
 }
 
