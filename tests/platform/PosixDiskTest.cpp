@@ -260,6 +260,11 @@ TEST_F(PosixDiskTest, FailingToWriteTheSecondRecordLeavesTheOldFileAndNoTemporar
 }
 
 TEST_F(PosixDiskTest, FailingToCreateForLackOfDescriptorsIsTooManyFiles) {
+#ifdef COLORSETUP_SANITIZED
+  // UBSan opens a pipe to test memory before it reports on a dynamic type, so
+  // with no descriptor left it reports every virtual call as a fault.
+  GTEST_SKIP() << "needs free descriptors under the sanitizers";
+#endif
   writeFile("newcolor.in", "old");
   const int lowestFree = ::dup(0);
   ASSERT_GE(lowestFree, 0);
