@@ -1,0 +1,24 @@
+#include "screenshotOfFirstQuestion.h"
+
+#include "Dialogue.h"
+#include "PtySession.h"
+#include "ScratchFolder.h"
+#include "drawScreenSvg.h"
+
+#include <stdexcept>
+
+namespace colorsetup::testing {
+
+std::string screenshotOfFirstQuestion() {
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  SessionOptions options;
+  options.folder = folder.path();
+  PtySession session(options);
+  if (!waitForPrompt(session, "Choose the Protected Data Cell Color")) {
+    throw std::runtime_error("the first question did not come:\n" + session.describe());
+  }
+  return drawScreenSvg(session.terminal());
+}
+
+} // namespace colorsetup::testing
