@@ -4,7 +4,7 @@ SANITIZED_BUILD := build-sanitize
 JOBS := $(shell nproc)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps run test install clean
+.PHONY: all deps run test install screenshot clean
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -32,6 +32,11 @@ test: all
 PREFIX := /usr/local
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Draws doc/screenshot.svg, the picture in the README, from the program's own
+# screen at its first question.
+screenshot: all
+	$(BUILD)/tests/e2e/screenshot doc/screenshot.svg
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED_BUILD)
