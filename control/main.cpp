@@ -17,7 +17,9 @@ int main() {
     PosixDisk disk;
     runProgram({display, keyboard, speaker, disk});
   } catch (const TerminalUnavailable& unavailable) {
-    std::fprintf(stderr, "colorsetup: %s\n", unavailable.what());
+    // Standard error is the only place left to say it; if that fails too, the
+    // exit status still tells.
+    (void)std::fprintf(stderr, "colorsetup: %s\n", unavailable.what());
     return 1;
   }
   return 0;
