@@ -69,8 +69,8 @@ std::optional<NamedPair> namedPairOf(TermKeySym symbol) {
   }
 }
 
-// The keys that libtermkey names but the reference keyboard gives a
-// character code, alone and with Ctrl (none where that has no code).
+// The keys that libtermkey names but the PC keyboard gives a character code,
+// alone and with Ctrl (none where that has no code).
 struct CodePair {
   std::uint8_t alone;
   std::optional<std::uint8_t> ctrl;
@@ -98,8 +98,8 @@ std::optional<CodePair> codePairOf(TermKeySym symbol) {
 }
 
 Key namedKey(TermKeySym symbol, int modifiers) {
-  // Shift+Tab has no character code on the reference keyboard; on the other
-  // keys Shift changes nothing.
+  // Shift+Tab has no character code on the PC keyboard; on the other keys
+  // Shift changes nothing.
   if (symbol == TERMKEY_SYM_TAB && modifiers != 0) {
     return refused;
   }

@@ -6,9 +6,9 @@
 
 namespace colorsetup {
 
-// The key of the reference keyboard that a key decoded by libtermkey stands
-// for. Keys the reference keyboard has no counterpart for, and characters the
-// PC character set lacks, are KeyName::other, which the line input refuses.
+// The key of the PC keyboard that a key decoded by libtermkey stands for.
+// Keys without a counterpart there, and characters the PC character set
+// lacks, are KeyName::other, which the line input refuses.
 Key mapTermKey(const TermKeyKey& key);
 
 } // namespace colorsetup
