@@ -67,32 +67,72 @@ void PosixReplacementFile::writeRecord(std::span<const std::uint8_t, recordSize>
 }
 
 void PosixReplacementFile::commit() {
+  const struct stat written = flushAndClose();
+  // Everything that can fail short of a removal is done before the rename,
+  // while the old file still stands as it was.
+  const std::vector<std::string> spellings = spellingsOf(name_, DiskAccess::writing);
+  const bool nameWasFree = !nameIsTaken();
+  if (::rename(temporaryName_.c_str(), name_.c_str()) != 0) {
+    raiseWriting(errno);
+  }
+  inPlace_ = true;
+  try {
+    removeOtherSpellings(spellings, written);
+  } catch (const Failure&) {
+    // The new file must not stand beside an old one it failed to replace.
+    // Where it took the place of a file of its own name, that one is gone.
+    if (nameWasFree) {
+      ::unlink(name_.c_str());
+    }
+    throw;
+  }
+}
+
+// What the file is on the disk, once all of it is there.
+struct stat PosixReplacementFile::flushAndClose() {
   while (::fsync(file_.get()) != 0) {
     if (errno != EINTR) {
       raiseWriting(errno);
     }
   }
+  struct stat written {};
+  if (::fstat(file_.get(), &written) != 0) {
+    raiseWriting(errno);
+  }
   if (const int error = file_.close(); error != 0) {
     raiseWriting(error);
   }
-  if (::rename(temporaryName_.c_str(), name_.c_str()) != 0) {
+  return written;
+}
+
+// On a file system that ignores case itself, the name is taken by any spelling.
+bool PosixReplacementFile::nameIsTaken() const {
+  struct stat status {};
+  if (::lstat(name_.c_str(), &status) == 0) {
+    return true;
+  }
+  if (errno != ENOENT) {
     raiseWriting(errno);
   }
-  inPlace_ = true;
-  removeOtherSpellings();
+  return false;
 }
 
 // On a file system that ignores case itself, another spelling may be the new
 // file under its old name; that one must stay.
-void PosixReplacementFile::removeOtherSpellings() const {
-  struct stat placed {};
-  if (::lstat(name_.c_str(), &placed) != 0) {
-    raiseWriting(errno);
-  }
-  for (const std::string& spelling : spellingsOf(name_, DiskAccess::writing)) {
+void PosixReplacementFile::removeOtherSpellings(const std::vector<std::string>& spellings,
+                                                const struct stat& placed) const {
+  for (const std::string& spelling : spellings) {
+    if (spelling == name_) {
+      continue;
+    }
     struct stat other {};
-    if (spelling == name_ || ::lstat(spelling.c_str(), &other) != 0 ||
-        (other.st_dev == placed.st_dev && other.st_ino == placed.st_ino)) {
+    if (::lstat(spelling.c_str(), &other) != 0) {
+      if (errno == ENOENT) {
+        continue;
+      }
+      raiseWriting(errno);
+    }
+    if (other.st_dev == placed.st_dev && other.st_ino == placed.st_ino) {
       continue;
     }
     if (::unlink(spelling.c_str()) != 0 && errno != ENOENT) {

@@ -4,6 +4,8 @@
 #include "platform/FileDescriptor.h"
 
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace colorsetup {
 
@@ -23,7 +25,9 @@ public:
   void commit() override;
 
 private:
-  void removeOtherSpellings() const;
+  struct stat flushAndClose();
+  [[nodiscard]] bool nameIsTaken() const;
+  void removeOtherSpellings(const std::vector<std::string>& spellings, const struct stat& placed) const;
 
   std::string name_;
   std::string temporaryName_;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PtySession.h"
+
+#include <string_view>
+
+namespace colorsetup::testing {
+
+// Waits for the run to end and checks that it ended as every run must: exit
+// status 0, the cursor shown, the terminal line settings as they were.
+void expectOrdinaryEnding(PtySession& session);
+
+// Checks the screen a failure while writing the script leaves: the waiting
+// message scrolled up to row 21, the report on row 22, everything from there
+// on in blinking green on black, and the cursor at row 24, column 1.
+void expectFailureReport(const PtySession& session, std::string_view report);
+
+} // namespace colorsetup::testing
