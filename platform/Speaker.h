@@ -4,7 +4,7 @@
 
 namespace colorsetup {
 
-// A tone of the reference speaker; a tick is one of the 18.2 per second of the
+// A tone of the PC speaker; a tick is one of the 18.2 per second of the
 // system clock.
 struct Tone {
   int frequency;

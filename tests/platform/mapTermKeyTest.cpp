@@ -47,7 +47,7 @@ constexpr Key refused = Key::named(KeyName::other);
 
 // Keys libtermkey reports that the byte sequences of the usual terminals do
 // not all reach, and the modifier rules in full.
-TEST(MapTermKeyTest, MapsEachReportedKeyOntoTheReferenceKeyboard) {
+TEST(MapTermKeyTest, MapsEachReportedKeyOntoThePcKeyboard) {
   const std::vector<Mapped> table{
       {"Find, as some terminfo entries call Home", symbol(TERMKEY_SYM_FIND), Key::named(KeyName::home)},
       {"Ctrl+Find", symbol(TERMKEY_SYM_FIND, ctrl), Key::named(KeyName::ctrlHome)},
