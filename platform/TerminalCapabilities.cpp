@@ -41,6 +41,17 @@ TerminalCapabilities readLoadedDescription(std::string_view colorTerm) {
   TerminalCapabilities capabilities;
   capabilities.cursorAddress = stringCapability("cup");
   capabilities.columnAddress = stringCapability("hpa");
+  capabilities.rowAddress = stringCapability("vpa");
+  capabilities.cursorHome = stringCapability("home");
+  capabilities.carriageReturn = stringCapability("cr");
+  capabilities.cursorLeft = stringCapability("cub1");
+  capabilities.cursorLeftBy = stringCapability("cub");
+  capabilities.cursorRightBy = stringCapability("cuf");
+  capabilities.cursorUp = stringCapability("cuu1");
+  capabilities.cursorUpBy = stringCapability("cuu");
+  capabilities.cursorDownBy = stringCapability("cud");
+  capabilities.clearToLineEnd = stringCapability("el");
+  capabilities.eraseCharacters = stringCapability("ech");
   capabilities.foreground = stringCapability("setaf");
   capabilities.background = stringCapability("setab");
   capabilities.resetAttributes = stringCapability("sgr0");
@@ -55,6 +66,7 @@ TerminalCapabilities readLoadedDescription(std::string_view colorTerm) {
   capabilities.colors = tigetnum("colors");
   capabilities.autoMargins = flagCapability("am");
   capabilities.eatsNewline = flagCapability("xenl");
+  capabilities.backColorErase = flagCapability("bce");
   capabilities.trueColor = colorTerm == "truecolor" || colorTerm == "24bit";
   return capabilities;
 }

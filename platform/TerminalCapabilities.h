@@ -9,8 +9,20 @@ namespace colorsetup {
 // the database with the padding removed, so that nothing later depends on the
 // library's current terminal.
 struct TerminalCapabilities {
-  std::string cursorAddress;   // cup
-  std::string columnAddress;   // hpa, may be missing
+  std::string cursorAddress; // cup
+  std::string columnAddress; // hpa, may be missing
+  // Shorter moves and erasures, each of which may be missing.
+  std::string rowAddress;      // vpa
+  std::string cursorHome;      // home
+  std::string carriageReturn;  // cr
+  std::string cursorLeft;      // cub1
+  std::string cursorLeftBy;    // cub
+  std::string cursorRightBy;   // cuf
+  std::string cursorUp;        // cuu1
+  std::string cursorUpBy;      // cuu
+  std::string cursorDownBy;    // cud
+  std::string clearToLineEnd;  // el
+  std::string eraseCharacters; // ech
   std::string foreground;      // setaf
   std::string background;      // setab
   std::string resetAttributes; // sgr0
@@ -24,7 +36,8 @@ struct TerminalCapabilities {
   std::string audibleBell;   // bel, may be missing
   int colors = 0;
   bool autoMargins = false;
-  bool eatsNewline = false; // xenl: the cursor waits at the last column
+  bool eatsNewline = false;    // xenl: the cursor waits at the last column
+  bool backColorErase = false; // bce: erased cells take the current background
   bool trueColor = false;
 };
 

@@ -6,7 +6,7 @@ TerminalDisplay::TerminalDisplay(Terminal& terminal) : terminal_(terminal), rend
 
 TerminalDisplay::~TerminalDisplay() {
   noteResize();
-  terminal_.write(renderer_.release(image_, terminal_.size()));
+  write(renderer_.release(image_, terminal_.size()));
 }
 
 void TerminalDisplay::showCell(ScreenPosition position, Cell cell) {
@@ -23,12 +23,22 @@ void TerminalDisplay::showBorder(int borderRegister) {
 
 void TerminalDisplay::update() {
   noteResize();
-  terminal_.write(renderer_.render(image_, terminal_.size()));
+  write(renderer_.render(image_, terminal_.size()));
+}
+
+void TerminalDisplay::sendWithNextUpdate(std::string_view bytes) {
+  pending_ += bytes;
 }
 
 void TerminalDisplay::repaint() {
   renderer_.forget();
   update();
+}
+
+void TerminalDisplay::write(std::string bytes) {
+  bytes += pending_;
+  pending_.clear();
+  terminal_.write(bytes);
 }
 
 void TerminalDisplay::noteResize() {

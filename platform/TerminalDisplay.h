@@ -4,6 +4,9 @@
 #include "platform/TerminalRenderer.h"
 #include "screen/DisplayPort.h"
 
+#include <string>
+#include <string_view>
+
 namespace colorsetup {
 
 // Renders the text screen on the terminal through its terminfo description.
@@ -23,16 +26,21 @@ public:
   void showBorder(int borderRegister) override;
 
   void update();
+  // Bytes for the terminal that go out right after the screen's next update,
+  // in the same write: what they answer is on the screen when they arrive.
+  void sendWithNextUpdate(std::string_view bytes);
   // Forgets what the terminal shows and draws everything again, after a
   // resize or a return from suspension.
   void repaint();
 
 private:
   void noteResize();
+  void write(std::string bytes);
 
   Terminal& terminal_;
   ScreenImage image_;
   TerminalRenderer renderer_;
+  std::string pending_;
 };
 
 } // namespace colorsetup

@@ -46,6 +46,33 @@ std::string colorSequence(const TerminalCapabilities& capabilities, int color, b
   return withParameters(isForeground ? capabilities.foreground : capabilities.background, index);
 }
 
+// The parameters of a lone "select graphic rendition" sequence, "0" for its
+// empty form, or nothing for any other text.
+std::optional<std::string> renditionParameters(std::string_view sequence) {
+  if (sequence.size() < 3 || !sequence.starts_with("\x1b[") || !sequence.ends_with('m')) {
+    return std::nullopt;
+  }
+  const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+  if (parameters.find_first_not_of("0123456789;:") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return parameters.empty() ? std::string("0") : std::string(parameters);
+}
+
+// Renditions in a row are one sequence with their parameters joined:
+// "\x1b[37m\x1b[40m" goes as "\x1b[37;40m".
+void appendRendition(std::string& out, const std::string& sequence) {
+  const std::size_t last = out.rfind('\x1b');
+  const auto before =
+      last == std::string::npos ? std::nullopt : renditionParameters(std::string_view(out).substr(last));
+  const auto added = renditionParameters(sequence);
+  if (!before || !added) {
+    out += sequence;
+    return;
+  }
+  out.replace(last, std::string::npos, "\x1b[" + *before + ";" + *added + "m");
+}
+
 void appendUtf8(std::string& out, char32_t character) {
   const auto byte = [&out](char32_t bits) { out += static_cast<char>(bits); };
   if (character < 0x80) {
@@ -93,6 +120,7 @@ std::string TerminalRenderer::render(const ScreenImage& image, TerminalSize size
   if (!image.cursor.visible) {
     hideCursor(out);
   }
+  clearIfShorter(out, image);
   drawCells(out, image);
   if (image.cursor.visible) {
     showCursor(out, image.cursor);
@@ -104,6 +132,7 @@ std::string TerminalRenderer::release(const ScreenImage& image, TerminalSize siz
   std::string out;
   if (!showNotice(out, size)) {
     fitTo(size);
+    clearIfShorter(out, image);
     drawCells(out, image);
     moveTo(out, {image.cursor.position.row - 1, image.cursor.position.column - 1});
   }
@@ -150,15 +179,97 @@ void TerminalRenderer::fitTo(TerminalSize size) {
   shown_.resize(static_cast<std::size_t>(size.rows) * static_cast<std::size_t>(size.columns));
 }
 
-void TerminalRenderer::drawCells(std::string& out, const ScreenImage& image) {
+// Where most of the terminal must change and most of what it must show is
+// blanks of one colour, clearing it in that colour and drawing the rest is
+// shorter. Erased cells take the current background only where the terminal
+// says so.
+void TerminalRenderer::clearIfShorter(std::string& out, const ScreenImage& image) {
+  if (!capabilities_.backColorErase || capabilities_.clearScreen.empty()) {
+    return;
+  }
+  constexpr std::size_t colours = 16;
+  std::array<int, 2 * colours * colours> blanks{};
+  const auto indexOf = [](const Pen& pen) {
+    return std::size_t{pen.foreground} + colours * std::size_t{pen.background} + (pen.blink ? colours * colours : 0);
+  };
+  int changed = 0;
+  std::optional<TerminalCell> commonest;
   for (int row = 0; row < size_.rows; ++row) {
     for (int column = 0; column < size_.columns; ++column) {
       const TerminalCell wanted = wantedAt(image, {row, column});
-      if (shownAt({row, column}) != wanted && !skipsCell({row, column})) {
-        drawCell(out, {row, column}, wanted);
+      changed += shownAt({row, column}) != wanted ? 1 : 0;
+      if (wanted.code == ' ' && (!commonest || ++blanks.at(indexOf(wanted.pen)) > blanks.at(indexOf(commonest->pen)))) {
+        commonest = wanted;
       }
     }
   }
+  constexpr int clearingCost = 16; // the clear and a colour change, about
+  const int drawnAfter = size_.rows * size_.columns - (commonest ? blanks.at(indexOf(commonest->pen)) : 0);
+  if (!commonest || drawnAfter + clearingCost >= changed) {
+    return;
+  }
+  setPen(out, commonest->pen);
+  out += capabilities_.clearScreen;
+  std::fill(shown_.begin(), shown_.end(), commonest);
+  cursor_ = Place{0, 0};
+}
+
+void TerminalRenderer::drawCells(std::string& out, const ScreenImage& image) {
+  for (int row = 0; row < size_.rows; ++row) {
+    for (int column = 0; column < size_.columns;) {
+      const Place place{row, column};
+      const TerminalCell wanted = wantedAt(image, place);
+      if (shownAt(place) == wanted) {
+        ++column;
+      } else if (const int erased = eraseBlanks(out, image, place); erased > 0) {
+        column += erased;
+      } else {
+        if (!skipsCell(place)) {
+          drawCell(out, place, wanted);
+        }
+        ++column;
+      }
+    }
+  }
+}
+
+// A run of blanks in one colour that is longer than the sequence erasing it:
+// to the end of the row, or a number of cells, after which a move follows.
+// Returns the number of cells erased, or 0 where writing them is as short.
+int TerminalRenderer::eraseBlanks(std::string& out, const ScreenImage& image, Place place) {
+  const TerminalCell blank = wantedAt(image, place);
+  if (!capabilities_.backColorErase || blank.code != ' ') {
+    return 0;
+  }
+  int end = place.column;
+  int lastChange = place.column;
+  for (; end < size_.columns && wantedAt(image, {place.row, end}) == blank; ++end) {
+    lastChange = shownAt({place.row, end}) != blank ? end : lastChange;
+  }
+  const auto span = static_cast<std::size_t>(lastChange) - static_cast<std::size_t>(place.column) + 1;
+  constexpr std::size_t moveAfterwards = 4;
+  std::string erase;
+  int erased = 0;
+  if (end == size_.columns && !capabilities_.clearToLineEnd.empty() && capabilities_.clearToLineEnd.size() < span) {
+    erase = capabilities_.clearToLineEnd;
+    erased = size_.columns - place.column;
+  } else if (!capabilities_.eraseCharacters.empty()) {
+    std::string characters = withParameters(capabilities_.eraseCharacters, static_cast<int>(span));
+    if (characters.size() + moveAfterwards < span) {
+      erase = std::move(characters);
+      erased = static_cast<int>(span);
+    }
+  }
+  if (erased == 0) {
+    return 0;
+  }
+  moveTo(out, place);
+  setPen(out, blank.pen);
+  out += erase;
+  for (int column = place.column; column < place.column + erased; ++column) {
+    shownAt({place.row, column}) = blank;
+  }
+  return erased;
 }
 
 // Beyond the grid, blanks in the border colour.
@@ -191,36 +302,107 @@ void TerminalRenderer::moveForPrint(std::string& out, Place place) {
   }
 }
 
+namespace {
+
+void keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) {
+  if (candidate && (!best || candidate->size() < best->size())) {
+    best = std::move(candidate);
+  }
+}
+
+std::optional<std::string> filled(const std::string& capability, int parameter) {
+  return capability.empty() ? std::nullopt : std::optional(withParameters(capability, parameter));
+}
+
+std::optional<std::string> repeated(const std::string& capability, int times) {
+  constexpr int mostRepeats = 4;
+  if (capability.empty() || times > mostRepeats) {
+    return std::nullopt;
+  }
+  std::string sequence;
+  for (int k = 0; k < times; ++k) {
+    sequence += capability;
+  }
+  return sequence;
+}
+
+} // namespace
+
 void TerminalRenderer::moveTo(std::string& out, Place place) {
   if (cursor_ == place) {
     return;
   }
-  std::string best = withParameters(capabilities_.cursorAddress, place.row, place.column);
-  const bool sameRow = cursor_ && cursor_->row == place.row && cursor_->column < size_.columns;
-  if (sameRow && !capabilities_.columnAddress.empty()) {
-    std::string column = withParameters(capabilities_.columnAddress, place.column);
-    if (column.size() < best.size()) {
-      best = std::move(column);
-    }
+  std::optional<std::string> best = withParameters(capabilities_.cursorAddress, place.row, place.column);
+  if (place == Place{0, 0} && !capabilities_.cursorHome.empty()) {
+    keepShorter(best, capabilities_.cursorHome);
   }
-  if (sameRow) {
-    if (auto reprint = reprintTo(place); reprint && reprint->size() < best.size()) {
-      best = std::move(*reprint);
-    }
+  if (cursor_) {
+    keepShorter(best, relativeMove(*cursor_, place));
   }
-  out += best;
+  out += *best;
   cursor_ = place;
+}
+
+// From where the cursor stands, or from the start of its row; a cursor
+// waiting for the wrap at the end of a row has a column only after a
+// carriage return.
+std::optional<std::string> TerminalRenderer::relativeMove(Place from, Place to) const {
+  std::optional<std::string> best;
+  const auto byRowThenColumn = [&](int fromColumn) -> std::optional<std::string> {
+    const auto vertical = verticalMove(from.row, to.row);
+    const auto horizontal = horizontalMove(to.row, fromColumn, to.column);
+    return vertical && horizontal ? std::optional(*vertical + *horizontal) : std::nullopt;
+  };
+  if (from.column < size_.columns) {
+    keepShorter(best, byRowThenColumn(from.column));
+  }
+  if (!capabilities_.carriageReturn.empty()) {
+    if (auto fromStart = byRowThenColumn(0)) {
+      keepShorter(best, capabilities_.carriageReturn + *fromStart);
+    }
+  }
+  return best;
+}
+
+// A line feed is left out: the terminal may turn it into a new line.
+std::optional<std::string> TerminalRenderer::verticalMove(int from, int to) const {
+  if (from == to) {
+    return std::string{};
+  }
+  std::optional<std::string> best = filled(capabilities_.rowAddress, to);
+  if (to < from) {
+    keepShorter(best, repeated(capabilities_.cursorUp, from - to));
+    keepShorter(best, filled(capabilities_.cursorUpBy, from - to));
+  } else {
+    keepShorter(best, filled(capabilities_.cursorDownBy, to - from));
+  }
+  return best;
+}
+
+std::optional<std::string> TerminalRenderer::horizontalMove(int row, int from, int to) const {
+  if (from == to) {
+    return std::string{};
+  }
+  std::optional<std::string> best = filled(capabilities_.columnAddress, to);
+  if (to < from) {
+    keepShorter(best, repeated(capabilities_.cursorLeft, from - to));
+    keepShorter(best, filled(capabilities_.cursorLeftBy, from - to));
+  } else {
+    keepShorter(best, filled(capabilities_.cursorRightBy, to - from));
+    keepShorter(best, reprint(row, from, to));
+  }
+  return best;
 }
 
 // Rewriting a few cells that already show in the current colours is often
 // shorter than moving over them.
-std::optional<std::string> TerminalRenderer::reprintTo(Place place) const {
-  if (!cursor_ || place.column <= cursor_->column || place.column - cursor_->column > longestReprint) {
+std::optional<std::string> TerminalRenderer::reprint(int row, int from, int to) const {
+  if (to - from > longestReprint) {
     return std::nullopt;
   }
   std::string glyphs;
-  for (int column = cursor_->column; column < place.column; ++column) {
-    const auto& shown = shownAt({place.row, column});
+  for (int column = from; column < to; ++column) {
+    const auto& shown = shownAt({row, column});
     if (!shown || !penShows(shown->pen)) {
       return std::nullopt;
     }
@@ -231,23 +413,25 @@ std::optional<std::string> TerminalRenderer::reprintTo(Place place) const {
 
 void TerminalRenderer::setPen(std::string& out, const Pen& pen) {
   const PenState wanted = stateFor(pen);
+  std::string change;
   // Blink and bold can only be taken away all at once, with the colours.
   if (!pen_ || (pen_->blink && !wanted.blink) || (pen_->bold && !wanted.bold)) {
-    out += capabilities_.resetAttributes;
+    change = capabilities_.resetAttributes;
     pen_ = PenState{};
   }
   if (wanted.blink && !pen_->blink) {
-    out += capabilities_.blink;
+    appendRendition(change, capabilities_.blink);
   }
   if (wanted.bold && !pen_->bold) {
-    out += capabilities_.bold;
+    appendRendition(change, capabilities_.bold);
   }
   if (wanted.foreground != pen_->foreground) {
-    out += foregrounds_.at(static_cast<std::size_t>(wanted.foreground));
+    appendRendition(change, foregrounds_.at(static_cast<std::size_t>(wanted.foreground)));
   }
   if (wanted.background != pen_->background) {
-    out += backgrounds_.at(static_cast<std::size_t>(wanted.background));
+    appendRendition(change, backgrounds_.at(static_cast<std::size_t>(wanted.background)));
   }
+  out += change;
   pen_ = wanted;
 }
 

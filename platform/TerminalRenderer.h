@@ -64,12 +64,17 @@ private:
 
   bool showNotice(std::string& out, TerminalSize size);
   void fitTo(TerminalSize size);
+  void clearIfShorter(std::string& out, const ScreenImage& image);
   void drawCells(std::string& out, const ScreenImage& image);
+  int eraseBlanks(std::string& out, const ScreenImage& image, Place place);
   static TerminalCell wantedAt(const ScreenImage& image, Place place);
   void drawCell(std::string& out, Place place, const TerminalCell& cell);
   void moveForPrint(std::string& out, Place place);
   void moveTo(std::string& out, Place place);
-  [[nodiscard]] std::optional<std::string> reprintTo(Place place) const;
+  [[nodiscard]] std::optional<std::string> relativeMove(Place from, Place to) const;
+  [[nodiscard]] std::optional<std::string> verticalMove(int from, int to) const;
+  [[nodiscard]] std::optional<std::string> horizontalMove(int row, int from, int to) const;
+  [[nodiscard]] std::optional<std::string> reprint(int row, int from, int to) const;
   void setPen(std::string& out, const Pen& pen);
   [[nodiscard]] PenState stateFor(const Pen& pen) const;
   [[nodiscard]] bool penShows(const Pen& pen) const;

@@ -54,16 +54,18 @@ bool waitOut(int wakeFd, std::chrono::milliseconds length) {
 TerminalSpeaker::TerminalSpeaker(Terminal& terminal, TerminalDisplay& display)
     : terminal_(terminal), display_(display), consoleTones_(consoleTonesAvailable(terminal.inputFd())) {}
 
+// What the tone answers must be on the screen when it sounds. The bell goes
+// with the next update, which comes at the next wait for a key at the latest,
+// so that a refused key costs one write and the cursor stays shown; a tone
+// on the console lasts, and the program waits it out, so the screen goes first.
 void TerminalSpeaker::play(std::span<const Tone> tones) {
-  // What the tone answers must be on the screen when it sounds.
-  display_.update();
   if (tones.empty()) {
-    return;
-  }
-  if (consoleTones_) {
+    display_.update();
+  } else if (consoleTones_) {
+    display_.update();
     playOnConsole(tones);
   } else {
-    terminal_.write(terminal_.capabilities().audibleBell); // one signal, one bell
+    display_.sendWithNextUpdate(terminal_.capabilities().audibleBell); // one signal, one bell
   }
 }
 

@@ -1,8 +1,10 @@
 #include "platform/TerminalDisplay.h"
 
 #include "e2e/VirtualTerminal.h"
+#include "platform/TerminalSpeaker.h"
 #include "support/TerminalChild.h"
 
+#include <array>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -98,6 +100,37 @@ TEST(TerminalDisplay, RepaintsEverythingWhenContinuedAfterAStopFromOutside) {
   EXPECT_EQ(screen.cell(1, 1), (ScreenCell{U'A', 15, 4}));
   const auto whiteOnBlack = [](const ScreenCell& cell) { return cell == ScreenCell{U' ', 7, 0}; };
   EXPECT_EQ(screen.cellsNotMatching({1, 2, 25, 80}, whiteOnBlack), "");
+}
+
+constexpr std::string_view beforeTheKey = "\x1b]2;before the key\x07";
+constexpr std::string_view afterTheBeep = "\x1b]2;after the beep\x07";
+constexpr std::string_view atTheEnd = "\x1b]2;at the end\x07";
+
+// A refused key: the line input hides the cursor, beeps, and shows the cursor
+// again at the next wait for a key. Off a console the bell waits for that
+// update, so the terminal gets one write and never sees the cursor hidden.
+TEST(TerminalSpeaker, RingsTheBellWithTheNextUpdateOffAConsole) {
+  TerminalChild child([](Checks&) {
+    Terminal terminal;
+    TerminalDisplay display(terminal);
+    TerminalSpeaker speaker(terminal, display);
+    const CursorState waiting{{21, 61}, true, false};
+    display.showCursor(waiting);
+    display.update();
+    say(beforeTheKey);
+    display.showCursor({{21, 61}, false, false});
+    const std::array beep{Tone{1000, 1}, Tone{500, 1}};
+    speaker.play(beep);
+    say(afterTheBeep);
+    display.showCursor(waiting);
+    display.update();
+    say(atTheEnd);
+  });
+  ASSERT_TRUE(child.waitForOutput(atTheEnd));
+  const std::string& output = child.output();
+  EXPECT_EQ(betweenTheMarks(output, beforeTheKey, afterTheBeep), "");
+  EXPECT_EQ(betweenTheMarks(output, afterTheBeep, atTheEnd), "\a");
+  EXPECT_EQ(child.finish().faults, "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "e2e/VirtualTerminal.h"
 #include "platform/cp437.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
@@ -273,6 +274,54 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
     EXPECT_LE(rendered.render(image).size(), 20U) << kind.name();
     EXPECT_EQ(rendered.differences(image), "") << kind.name();
     EXPECT_EQ(rendered.render(image), "") << kind.name();
+  }
+}
+
+// Erasing, moving and colour changes the short way, where the terminal has
+// the means: each change is checked for its bytes on xterm-256color and for
+// its result on every kind of terminal.
+TEST(TerminalRenderer, ErasesBlanksAndMovesTheCursorTheShortWay) {
+  const auto text = [](ScreenImage& image, int row, int column, std::string_view words, std::uint8_t attribute) {
+    for (const char letter : words) {
+      setCell(image, row, column++, Cell{static_cast<std::uint8_t>(letter), attribute});
+    }
+  };
+  struct Case {
+    const char* change;
+    std::function<void(ScreenImage&)> apply;
+    std::size_t mostBytes; // on xterm-256color, with the cursor's way back
+  };
+  const std::array cases{
+      Case{"a long text blanked to the end of its row",
+           [&](ScreenImage& image) { text(image, 5, 11, std::string(70, ' '), 0x1e); }, 16},
+      Case{"a run in the middle of a row blanked",
+           [&](ScreenImage& image) { text(image, 7, 15, std::string(30, ' '), 0x1e); }, 20},
+      Case{"the cursor one cell to the left", [](ScreenImage& image) { image.cursor.position.column -= 1; }, 1},
+      Case{"the cursor to the next row", [](ScreenImage& image) { image.cursor.position.row += 1; }, 4},
+      Case{"both colours of a cell",
+           [](ScreenImage& image) {
+             setCell(image, 9, 9, Cell{'q', 0x52});
+           },
+           20},
+      Case{"every cell blank in another colour", [](ScreenImage& image) { image = uniformImage(0x47); }, 20},
+  };
+  for (const auto& kind : terminalKinds) {
+    for (const Case& c : cases) {
+      RenderedTerminal rendered(kind, gridSize);
+      ScreenImage image = uniformImage(0x1e);
+      text(image, 5, 1, "Some words that run on for most of the row, well past its middle....", 0x1e);
+      text(image, 7, 1, "A shorter line of text that ends in the middle", 0x1e);
+      image.cursor = {{3, 10}, true, false};
+      rendered.render(image);
+      c.apply(image);
+      image.cursor.visible = true;
+      const std::string bytes = rendered.render(image);
+      EXPECT_EQ(rendered.differences(image), "") << kind.name() << ": " << c.change;
+      EXPECT_EQ(rendered.terminal().cursor(), image.cursor.position) << kind.name() << ": " << c.change;
+      if (kind.name() == "xterm-256color") {
+        EXPECT_LE(bytes.size(), c.mostBytes) << c.change << ": " << bytes.substr(1);
+      }
+    }
   }
 }
 
