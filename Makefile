@@ -4,7 +4,7 @@ SANITIZED_BUILD := build-sanitize
 JOBS := $(shell nproc)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps run test install screenshot clean
+.PHONY: all deps run test install screenshot bench clean
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -37,6 +37,18 @@ install: all
 # screen at its first question.
 screenshot: all
 	$(BUILD)/tests/e2e/screenshot doc/screenshot.svg
+
+# Bytes on the wire beside ncurses drawing the same screens, and start-up,
+# echo, memory and instructions beside a floor program: one table, also
+# written to bench/README.md. Figures only; nothing here fails on a time.
+BENCH_BUILD := build-bench
+bench: deps
+	@for tool in strace valgrind tic; do command -v $$tool >/dev/null || { \
+	  echo "make bench needs $$tool: apt-get install -y strace valgrind ncurses-bin ncurses-term" >&2; exit 1; }; done
+	@infocmp xterm-direct2 >/dev/null 2>&1 || { echo "make bench needs xterm-direct2: apt-get install -y ncurses-term" >&2; exit 1; }
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOLORSETUP_TESTS=OFF -DCOLORSETUP_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/colorsetup_bench bench/README.md
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED_BUILD)

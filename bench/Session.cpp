@@ -1,0 +1,74 @@
+#include "Session.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace colorsetup::bench {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  std::string_view bytes;
+  std::optional<VTermKey> key;
+};
+
+constexpr std::array namedKeys{
+    NamedKey{"Ins", "", VTERM_KEY_INS},      NamedKey{"Del", "", VTERM_KEY_DEL},
+    NamedKey{"Esc", "\x1b", std::nullopt},   NamedKey{"Tab", "\t", std::nullopt},
+    NamedKey{"Left", "", VTERM_KEY_LEFT},    NamedKey{"Up", "", VTERM_KEY_UP},
+    NamedKey{"Home", "", VTERM_KEY_HOME},    NamedKey{"F1", "", static_cast<VTermKey>(VTERM_KEY_FUNCTION(1))},
+    NamedKey{"BS", "", VTERM_KEY_BACKSPACE},
+};
+
+Keystroke named(std::string_view name) {
+  for (const NamedKey& candidate : namedKeys) {
+    if (candidate.name == name) {
+      return {std::string(name), std::string(candidate.bytes), candidate.key};
+    }
+  }
+  throw std::invalid_argument("no key is called " + std::string(name));
+}
+
+} // namespace
+
+std::vector<Keystroke> parseKeys(std::string_view script) {
+  std::vector<Keystroke> keys;
+  for (std::size_t at = 0; at < script.size(); ++at) {
+    if (script[at] == '<') {
+      const std::size_t end = script.find('>', at);
+      if (end == std::string_view::npos) {
+        throw std::invalid_argument("a key name without its '>'");
+      }
+      keys.push_back(named(script.substr(at + 1, end - at - 1)));
+      at = end;
+    } else {
+      const std::string bytes(1, script[at]);
+      keys.push_back({bytes == "\r" ? "Enter" : bytes, bytes, std::nullopt});
+    }
+  }
+  return keys;
+}
+
+std::vector<Session> benchSessions() {
+  return {
+      {"defaults", parseKeys("\r\r\r\r\ry\r")},
+      {"long", parseKeys(
+                   // Pass 1: a value; too large, a letter, then a value; a
+                   // comma, refused as a whole; insert, delete and Esc; too
+                   // large for the border, then Tab before the digit; "n".
+                   "127\r"
+                   "128\rx\r30\r"
+                   "1,2\r45\r"
+                   "123<Left><Left><Ins>9<Del><Esc>64\r"
+                   "16\r<Tab>9\r"
+                   "n\r"
+                   // Pass 2: blanks round a value, refused keys among kept and
+                   // chosen values; "N".
+                   " 5 \r7\r<Up><Home>2\r\r<F1>\rN\r"
+                   // Pass 3: Backspace and Del at work, then "y".
+                   "48\r113<BS>2\r\r70<Left><Del>\r99<Esc>\ry\r")},
+  };
+}
+
+} // namespace colorsetup::bench

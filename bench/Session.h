@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <vterm.h>
+
+namespace colorsetup::bench {
+
+// One key as the operator presses it: typed bytes, or a key that the
+// terminal encodes in the modes the program has set.
+struct Keystroke {
+  std::string name;
+  std::string bytes;
+  std::optional<VTermKey> key;
+};
+
+struct Session {
+  std::string name;
+  std::vector<Keystroke> keys;
+};
+
+// A key script: every character is a key, "\r" is Enter, and a name in angle
+// brackets ("<Ins>", "<Del>", "<Esc>", "<Tab>", "<Left>", "<Up>", "<Home>",
+// "<F1>", "<BS>") is the key of that name.
+std::vector<Keystroke> parseKeys(std::string_view script);
+
+// The two fixed sessions of the benchmark: `defaults` answers every question
+// with Enter and confirms; `long` goes through three passes with chosen
+// values, refused keys, a wrong number, a line the input refuses as a whole,
+// and the editing keys.
+std::vector<Session> benchSessions();
+
+} // namespace colorsetup::bench

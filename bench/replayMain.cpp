@@ -1,0 +1,123 @@
+// Draws a file of captured screens through ncurses, one refresh per screen,
+// into an output file, and prints after each screen how many bytes ncurses
+// has written so far. The terminal's size comes from LINES and COLUMNS.
+#include "CapturedScreen.h"
+
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+using colorsetup::bench::CapturedScreen;
+using colorsetup::testing::CursorShape;
+using colorsetup::testing::ScreenCell;
+
+constexpr std::array<int, 8> ansiOrder{0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 16> palette{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The colour of the sixteen as this terminal description numbers it: an
+// index of the sixteen, or an RGB value where colours are direct.
+int terminalColor(int pcColor) {
+  if (pcColor < 0) {
+    return -1;
+  }
+  const bool direct = COLORS > 256;
+  const auto index = static_cast<std::size_t>(pcColor);
+  return direct ? palette.at(index) : ansiOrder.at(index % 8) + (pcColor & 8);
+}
+
+class Pairs {
+public:
+  int pairFor(const ScreenCell& cell) {
+    const auto wanted = std::pair{cell.foreground, cell.background};
+    if (const auto known = pairs_.find(wanted); known != pairs_.end()) {
+      return known->second;
+    }
+    const int pair = static_cast<int>(pairs_.size()) + 1;
+    init_extended_pair(pair, terminalColor(cell.foreground), terminalColor(cell.background));
+    pairs_.emplace(wanted, pair);
+    return pair;
+  }
+
+private:
+  std::map<std::pair<int, int>, int> pairs_;
+};
+
+void drawScreen(const CapturedScreen& screen, Pairs& pairs) {
+  for (int row = 0; row < static_cast<int>(screen.cells.size()); ++row) {
+    for (int column = 0; column < static_cast<int>(screen.cells[0].size()); ++column) {
+      const ScreenCell& cell = screen.cells.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+      const std::array<wchar_t, 2> text{static_cast<wchar_t>(cell.glyph), L'\0'};
+      int pair = pairs.pairFor(cell);
+      cchar_t character{};
+      setcchar(&character, text.data(), cell.blink ? A_BLINK : A_NORMAL, 0, &pair);
+      mvwadd_wch(stdscr, row, column, &character);
+    }
+  }
+}
+
+const char* capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value != reinterpret_cast<const char*>(-1) ? value : nullptr; // NOLINT(performance-no-int-to-ptr)
+}
+
+void send(int output, std::string_view sequence) {
+  [[maybe_unused]] const auto written = write(output, sequence.data(), sequence.size());
+}
+
+// ncurses has no call for the cursor's shape, and its beep goes to the
+// standard output rather than to the screen's: the terminal's own sequences
+// follow the refresh, which has written out everything before them.
+void shapeCursorAndRing(int output, const CapturedScreen& screen, CursorShape& shown) {
+  if (screen.cursorVisible && screen.cursorShape != shown) {
+    if (const char* setShape = capability("Ss")) {
+      send(output, tiparm(setShape, screen.cursorShape == CursorShape::underline ? 3 : 1));
+    }
+    shown = screen.cursorShape;
+  }
+  if (const char* ring = capability("bel"); screen.bellRang && ring != nullptr) {
+    send(output, ring);
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: bench_replay SCREENS TERM OUTPUT\n";
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  const std::vector<CapturedScreen> screens = colorsetup::bench::readScreens(in);
+  static_cast<void>(std::setlocale(LC_ALL, "C.UTF-8"));
+  FILE* output = std::fopen(argv[3], "w");
+  FILE* input = std::fopen("/dev/null", "r");
+  SCREEN* terminal = output != nullptr && input != nullptr ? newterm(argv[2], output, input) : nullptr;
+  if (terminal == nullptr) {
+    std::cerr << "bench_replay: cannot start ncurses on " << argv[2] << "\n";
+    return 1;
+  }
+  start_color();
+  use_default_colors();
+  typeahead(-1);
+  Pairs pairs;
+  CursorShape shown = CursorShape::block;
+  for (const CapturedScreen& screen : screens) {
+    drawScreen(screen, pairs);
+    curs_set(screen.cursorVisible ? 1 : 0);
+    wmove(stdscr, screen.cursor.row - 1, screen.cursor.column - 1);
+    wrefresh(stdscr);
+    shapeCursorAndRing(fileno(output), screen, shown);
+    std::cout << lseek(fileno(output), 0, SEEK_CUR) << '\n';
+  }
+  return 0;
+}

@@ -1,0 +1,107 @@
+#include "report.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iomanip>
+#include <sched.h>
+#include <sstream>
+#include <stdexcept>
+
+namespace colorsetup::bench {
+
+namespace {
+
+constexpr std::string_view beginMarker = "<!-- figures: written by make bench -->";
+constexpr std::string_view endMarker = "<!-- end of figures -->";
+
+std::string firstLineWith(const std::filesystem::path& path, std::string_view prefix) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(prefix)) {
+      return line;
+    }
+  }
+  return {};
+}
+
+std::string readWhole(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+} // namespace
+
+std::string markdownTable(const std::vector<Row>& rows) {
+  std::vector<Row> all{{"Figure", "ours", "ncurses / floor", "ratio", "target"}};
+  all.insert(all.end(), rows.begin(), rows.end());
+  std::array<std::size_t, 5> widths{};
+  const auto fields = [](const Row& row) {
+    return std::array{&row.figure, &row.ours, &row.other, &row.ratio, &row.target};
+  };
+  for (const Row& row : all) {
+    const auto cells = fields(row);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      widths.at(k) = std::max(widths.at(k), cells.at(k)->size());
+    }
+  }
+  std::ostringstream out;
+  const auto line = [&](const Row& row) {
+    const auto cells = fields(row);
+    out << "|";
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const bool left = k == 0 || k == 4;
+      out << " " << (left ? std::left : std::right) << std::setw(static_cast<int>(widths.at(k))) << *cells.at(k)
+          << " |";
+    }
+    out << "\n";
+  };
+  line(all.front());
+  out << "|";
+  for (std::size_t k = 0; k < widths.size(); ++k) {
+    const bool left = k == 0 || k == 4;
+    out << (left ? ":" : "-") << std::string(widths.at(k), '-') << (left ? "-" : ":") << "|";
+  }
+  out << "\n";
+  for (std::size_t k = 1; k < all.size(); ++k) {
+    line(all[k]);
+  }
+  return out.str();
+}
+
+std::string machineDescription() {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  const int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 0;
+  std::string model = firstLineWith("/proc/cpuinfo", "model name");
+  model = model.empty() ? "unknown" : model.substr(model.find(':') + 2);
+  std::string load = readWhole("/proc/loadavg");
+  load = load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+  return std::to_string(processors) + " processors (nproc), " + model + ", load averages " + load;
+}
+
+void replaceFigures(const std::filesystem::path& readme, const std::string& figures) {
+  std::string text = readWhole(readme);
+  const std::size_t begin = text.find(beginMarker);
+  const std::size_t end = text.find(endMarker);
+  if (begin == std::string::npos || end == std::string::npos || end < begin) {
+    throw std::runtime_error(readme.string() + " lacks the marker lines of the figures");
+  }
+  const std::size_t from = begin + beginMarker.size();
+  text.replace(from, end - from, "\n" + figures + "\n");
+  std::ofstream(readme) << text;
+}
+
+std::string fixed(double value, int decimals) {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(decimals) << value;
+  return out.str();
+}
+
+std::string ratio(double ours, double other) {
+  return other > 0 ? fixed(ours / other, 2) : "-";
+}
+
+} // namespace colorsetup::bench

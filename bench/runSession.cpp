@@ -1,0 +1,97 @@
+#include "runSession.h"
+
+#include "drive.h"
+#include "e2e/Dialogue.h"
+#include "e2e/PtySession.h"
+#include "e2e/ScratchFolder.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace colorsetup::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtySession;
+
+constexpr auto strace = "/usr/bin/strace";
+// Long enough for libtermkey to tell a lone Esc from the start of a sequence.
+constexpr auto quietPeriod = 150ms;
+
+std::string readWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+} // namespace
+
+std::vector<std::size_t> terminalWrites(const std::string& straceLog) {
+  // write(1, "..."..., 120) = 120, or writev(1, [...], 2) = 120
+  static const std::regex call(R"(^(?:\d+ +)?(write|writev|pwrite64)\(([0-2]),.* = (\d+)$)");
+  std::vector<std::size_t> writes;
+  std::istringstream lines(straceLog);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, call)) {
+      writes.push_back(std::stoul(match[3].str()));
+    }
+  }
+  return writes;
+}
+
+void attributeWrites(std::vector<Step>& steps, const std::vector<std::size_t>& writes) {
+  std::size_t stepEnd = 0;
+  std::size_t written = 0;
+  auto write = writes.begin();
+  for (Step& step : steps) {
+    stepEnd += step.bytes;
+    step.writes = 0;
+    for (; write != writes.end() && written < stepEnd; ++write) {
+      written += *write;
+      ++step.writes;
+    }
+  }
+}
+
+SessionRun runSession(const Session& session, const RunSetup& setup) {
+  const testing::ScratchFolder folder;
+  folder.addPrerequisites();
+  const testing::ScratchFolder logs;
+  const auto log = logs.path() / "strace.log";
+  testing::SessionOptions options;
+  options.folder = folder.path();
+  options.colorterm = setup.colorterm;
+  options.quietPeriod = quietPeriod;
+  options.command = {strace, "-qq",        "-e",        "trace=write,writev,pwrite64", "-e", "signal=none",
+                     "-o",   log.string(), setup.binary};
+
+  SessionRun run;
+  PtySession pty(options);
+  if (!testing::waitForPrompt(pty)) {
+    throw std::runtime_error("the program shows no first prompt\n" + pty.describe());
+  }
+  run.steps.push_back({"start", pty.terminalOutput().size(), 0, captureScreen(pty.terminal())});
+  for (std::size_t k = 0; k < session.keys.size(); ++k) {
+    const std::size_t before = pty.terminalOutput().size();
+    pressKey(pty, session.keys[k]);
+    if (k + 1 < session.keys.size()) {
+      waitForAnswer(pty, before);
+    } else if (pty.waitForExit() != testing::ProcessEnd::exitedWith(0)) {
+      throw std::runtime_error("the session does not end the program\n" + pty.describe());
+    }
+    Step step{session.keys[k].name, pty.terminalOutput().size() - before, 0, captureScreen(pty.terminal())};
+    // The program sends no other control strings that hold this byte.
+    step.screen.bellRang = pty.terminalOutput().find('\a', before) != std::string::npos;
+    run.steps.push_back(std::move(step));
+  }
+  run.output = pty.terminalOutput();
+  attributeWrites(run.steps, terminalWrites(readWhole(log)));
+  return run;
+}
+
+} // namespace colorsetup::bench

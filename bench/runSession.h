@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CapturedScreen.h"
+#include "Session.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace colorsetup::bench {
+
+// How the program is started for a session.
+struct RunSetup {
+  std::string binary;
+  std::optional<std::string> colorterm;
+};
+
+// What the program did between two keyboard waits: after the start, after
+// each key, and the last step up to its exit.
+struct Step {
+  std::string key; // "start" for the first screen
+  std::size_t bytes = 0;
+  int writes = 0;
+  CapturedScreen screen;
+};
+
+struct SessionRun {
+  std::vector<Step> steps;
+  std::string output; // every byte the program wrote to the terminal
+};
+
+// Runs the program through the session's keys in a pseudo-terminal of 80x25
+// with TERM=xterm-256color, in a scratch folder with the two files it insists
+// on, under strace to count its write calls. After each key it waits until
+// the output has come to rest and the program waits for a key again.
+SessionRun runSession(const Session& session, const RunSetup& setup);
+
+// Writes to the terminal, in the order strace logged them, as their byte
+// counts. Calls to other descriptors, such as the patch script, are left out.
+std::vector<std::size_t> terminalWrites(const std::string& straceLog);
+
+// Gives each step the write calls whose bytes it received.
+void attributeWrites(std::vector<Step>& steps, const std::vector<std::size_t>& writes);
+
+} // namespace colorsetup::bench
