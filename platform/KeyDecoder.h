@@ -6,21 +6,24 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
-
-struct TermKey;
+#include <termkey.h>
 
 namespace colorsetup {
 
 // Turns the bytes a terminal sends into keys, by libtermkey and the
-// terminfo description of the terminal. It only decodes: the bytes are read,
+// terminfo description of the terminal, keeping from libtermkey the few
+// malformed sequences it mishandles. It only decodes: the bytes are read,
 // and the terminal's modes kept, by its user.
 class KeyDecoder {
 public:
   // nullptr for $TERM; throws TerminalUnavailable when libtermkey cannot start.
   explicit KeyDecoder(const char* terminalName);
 
-  // Takes as many of the bytes as there is room for and says how many.
+  // Takes as many of the bytes as there is room for, and says how many; the
+  // rest of a sequence too long for the buffer is dropped on the way in and
+  // takes no room.
   std::size_t push(std::string_view bytes);
   [[nodiscard]] std::size_t room() const;
 
@@ -35,12 +38,22 @@ public:
   [[nodiscard]] std::chrono::milliseconds restWait() const;
 
 private:
+  bool isRestOfLongSequence(char byte);
   void dropHeldBytes();
+  TermKeyResult read(TermKeyResult (*getKey)(TermKey*, TermKeyKey*), TermKeyKey& key);
+  void defuseNextKey();
 
   struct Release {
     void operator()(TermKey* termKey) const;
   };
+  std::string terminalName_;
   std::unique_ptr<TermKey, Release> termKey_;
+  // The bytes libtermkey holds, so that a sequence it mishandles can be
+  // seen before it reads it; the first `unread_` of them are what it drops
+  // at its next read.
+  std::string held_;
+  std::size_t unread_ = 0;
+  bool droppingRest_ = false;
   bool waitingForRest_ = false;
 };
 

@@ -246,7 +246,8 @@ TEST(KeyDecoderTest, ASequenceThatFillsTheBufferIsForcedOutAsOneRefusedKey) {
   EXPECT_FALSE(decoder.next().has_value());
   EXPECT_EQ(decoder.room(), 0U);
   EXPECT_EQ(showKey(decoder.force().value_or(code(0))), "other");
-  EXPECT_EQ(showKeys(decode(decoder, "x")), "code 120");
+  // The rest of it, up to its final, is not typed as text.
+  EXPECT_EQ(showKeys(decode(decoder, endless.substr(taken) + "~x")), "code 120");
 }
 
 } // namespace
