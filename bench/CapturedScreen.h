@@ -1,6 +1,6 @@
 #pragma once
 
-#include "e2e/VirtualTerminal.h"
+#include "harness/VirtualTerminal.h"
 
 #include <array>
 #include <iosfwd>

@@ -1,7 +1,7 @@
 // `make bench`: the program's bytes on the wire beside ncurses drawing the
 // same screens, and its start-up, echo, memory and instructions beside a
 // floor program. Prints one table and, given a README, writes it there.
-#include "e2e/ScratchFolder.h"
+#include "harness/ScratchFolder.h"
 #include "measure.h"
 #include "replayThroughNcurses.h"
 #include "report.h"

@@ -1,6 +1,6 @@
 #include "drive.h"
 
-#include "e2e/Dialogue.h"
+#include "harness/Dialogue.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Session.h"
-#include "e2e/PtySession.h"
+#include "harness/PtySession.h"
 
 #include <chrono>
 #include <cstddef>

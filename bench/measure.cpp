@@ -1,7 +1,7 @@
 #include "measure.h"
 
 #include "drive.h"
-#include "e2e/ScratchFolder.h"
+#include "harness/ScratchFolder.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "replayThroughNcurses.h"
 
-#include "e2e/ScratchFolder.h"
+#include "harness/ScratchFolder.h"
 
 #include <array>
 #include <cstdio>

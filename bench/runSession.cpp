@@ -1,9 +1,9 @@
 #include "runSession.h"
 
 #include "drive.h"
-#include "e2e/Dialogue.h"
-#include "e2e/PtySession.h"
-#include "e2e/ScratchFolder.h"
+#include "harness/Dialogue.h"
+#include "harness/PtySession.h"
+#include "harness/ScratchFolder.h"
 
 #include <fstream>
 #include <regex>

@@ -1,6 +1,6 @@
 #include "platform/TerminalDisplay.h"
 
-#include "e2e/VirtualTerminal.h"
+#include "harness/VirtualTerminal.h"
 #include "platform/TerminalSpeaker.h"
 #include "support/TerminalChild.h"
 

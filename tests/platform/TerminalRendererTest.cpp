@@ -1,6 +1,6 @@
 #include "platform/TerminalRenderer.h"
 
-#include "e2e/VirtualTerminal.h"
+#include "harness/VirtualTerminal.h"
 #include "platform/cp437.h"
 
 #include <functional>
