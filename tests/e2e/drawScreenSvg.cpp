@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iomanip>
 #include <ios>
 #include <sstream>
 #include <stdexcept>
@@ -13,10 +14,6 @@
 namespace colorsetup::testing {
 
 namespace {
-
-constexpr std::array<std::string_view, 16> palette{"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
-                                                   "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
-                                                   "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 
 // A monospace glyph is about 0.6 em wide, so this size fills the cell's
 // width. The glyphs stand on a baseline a quarter of the cell above its
@@ -28,15 +25,21 @@ constexpr int underlineTop = 13;
 constexpr int cursorThickness = 2;
 
 std::size_t paletteIndex(int color, int row, int column) {
-  if (color < 0 || color >= static_cast<int>(palette.size())) {
+  if (color < 0 || color >= static_cast<int>(pcPalette.size())) {
     throw std::runtime_error("row " + std::to_string(row) + " column " + std::to_string(column) +
                              " shows a colour the display does not have");
   }
   return static_cast<std::size_t>(color);
 }
 
-std::string_view colorName(int color, int row, int column) {
-  return palette.at(paletteIndex(color, row, column));
+std::string hexColor(std::size_t index) {
+  std::ostringstream name;
+  name << '#' << std::uppercase << std::hex << std::setw(6) << std::setfill('0') << pcPalette.at(index);
+  return name.str();
+}
+
+std::string colorName(int color, int row, int column) {
+  return hexColor(paletteIndex(color, row, column));
 }
 
 // Columns first to last of rows first to last, all in one colour.
@@ -82,7 +85,7 @@ std::vector<Band> backgroundBands(const VirtualTerminal& terminal) {
 
 // The background of most cells, painted once under everything.
 int commonBackground(const std::vector<Band>& bands) {
-  std::array<int, palette.size()> cells{};
+  std::array<int, pcPalette.size()> cells{};
   for (const Band& band : bands) {
     cells.at(paletteIndex(band.color, band.firstRow, band.firstColumn)) +=
         (band.lastRow - band.firstRow + 1) * (band.lastColumn - band.firstColumn + 1);
@@ -100,7 +103,7 @@ void writeBackgrounds(std::ostream& out, const VirtualTerminal& terminal) {
   const std::vector<Band> bands = backgroundBands(terminal);
   const int common = commonBackground(bands);
   writeRect(out, 0, 0, terminal.columns() * svgCellWidth, terminal.rows() * svgCellHeight,
-            palette.at(static_cast<std::size_t>(common)));
+            hexColor(static_cast<std::size_t>(common)));
   for (const Band& band : bands) {
     if (band.color != common) {
       writeRect(out, (band.firstColumn - 1) * svgCellWidth, (band.firstRow - 1) * svgCellHeight,
@@ -168,7 +171,7 @@ void writeCursor(std::ostream& out, const VirtualTerminal& terminal) {
   }
   constexpr std::string_view cursorName = "id=\"cursor\" ";
   const ScreenPosition at = terminal.cursor();
-  const std::string_view color = colorName(terminal.cell(at.row, at.column).foreground, at.row, at.column);
+  const std::string color = colorName(terminal.cell(at.row, at.column).foreground, at.row, at.column);
   const int x = (at.column - 1) * svgCellWidth;
   const int y = (at.row - 1) * svgCellHeight;
   switch (terminal.cursorShape()) {

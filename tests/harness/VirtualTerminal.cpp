@@ -13,10 +13,6 @@ namespace {
 // ANSI colour index k shows PC colour ansiToPc[k]; the order is its own inverse.
 constexpr std::array<int, 8> ansiToPc{0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr std::array<std::uint32_t, 16> pcPalette{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 int pcColor(const VTermColor& color) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) {
     return terminalDefaultColor;

@@ -2,6 +2,8 @@
 
 #include "screen/DisplayPort.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -21,6 +23,11 @@ namespace colorsetup::testing {
 
 // Colours read back from the terminal are given in the PC's numbering, 0 to
 // 15. These two stand for everything else.
+// The sixteen colours of the PC display as 0xRRGGBB, by PC colour number.
+inline constexpr std::array<std::uint32_t, 16> pcPalette{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
 inline constexpr int terminalDefaultColor = -1; // the terminal's own colour, which a user may have set to anything
 inline constexpr int foreignColor = -2;         // neither one of the sixteen nor the default
 
