@@ -468,7 +468,7 @@ void TerminalRenderer::showCursor(std::string& out, const CursorState& cursor) {
   }
 }
 
-// DECSCUSR 3 and 1: the blinking underline and block of the reference
+// DECSCUSR 3 and 1: the blinking underline and block of the PC
 // display. Elsewhere the "very visible" cursor is the nearest to a block.
 std::string TerminalRenderer::shapeSequence(CursorLook look) const {
   if (!capabilities_.cursorShape.empty()) {
