@@ -4,7 +4,7 @@ SANITIZED_BUILD := build-sanitize
 JOBS := $(shell nproc)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps run test install screenshot bench clean
+.PHONY: all deps run test install screenshot bench fuzz clean
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -49,6 +49,25 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOLORSETUP_TESTS=OFF -DCOLORSETUP_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/colorsetup_bench bench/README.md
+
+# `make fuzz SECONDS=600`: each fuzz target (libFuzzer, clang, the
+# sanitizers) for that many seconds, the key decoder first, then the line
+# input. Each starts from its seeds in fuzz/corpus and keeps what it finds in
+# build-fuzz/corpus; an input that fails is kept as build-fuzz/crash-*.
+FUZZ_BUILD := build-fuzz
+FUZZ_TARGETS := decodeKeys typeLines
+SECONDS := 60
+fuzz:
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
+	  echo "fuzzing $$target for $(SECONDS) seconds" && \
+	  $(FUZZ_BUILD)/$${target}Fuzzer -max_total_time=$(SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/crash-$$target- $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target \
+	    || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED_BUILD)
