@@ -96,6 +96,8 @@ public:
   ProcessEnd waitForExit(std::chrono::milliseconds timeout = waitCeiling);
 
   [[nodiscard]] bool ended() const { return end_.way != ProcessEnd::Way::stillRunning; }
+  // The child's process id, to look at it through /proc.
+  [[nodiscard]] pid_t pid() const { return child_; }
   [[nodiscard]] VirtualTerminal& terminal() { return terminal_; }
   [[nodiscard]] const VirtualTerminal& terminal() const { return terminal_; }
   [[nodiscard]] LineSettings lineSettingsAtStart() const { return lineSettingsAtStart_; }
