@@ -193,6 +193,11 @@ Terminal::Terminal() : capabilities_(takeCapabilities()) {
   installHandlers();
   // TCSANOW without a flush: keys typed before the start stay for the first prompt.
   tcsetattr(terminalInput, TCSANOW, &programModes);
+  int typedAhead = 0;
+  const bool returnBecameLineFeed = (savedModes.c_iflag & (ICRNL | IGNCR)) == ICRNL;
+  if (returnBecameLineFeed && ioctl(terminalInput, FIONREAD, &typedAhead) == 0 && typedAhead > 0) {
+    typedUnderShellModes_ = static_cast<std::size_t>(typedAhead);
+  }
 }
 
 Terminal::~Terminal() {
@@ -252,6 +257,12 @@ void Terminal::takeWake() const {
   std::array<char, 64> drained{};
   while (::read(wakeReadEnd, drained.data(), drained.size()) > 0) {
   }
+}
+
+void Terminal::undoShellMapping(std::span<char> bytesRead) {
+  const std::size_t mapped = std::min(bytesRead.size(), typedUnderShellModes_);
+  std::replace(bytesRead.begin(), bytesRead.begin() + static_cast<std::ptrdiff_t>(mapped), '\n', '\r');
+  typedUnderShellModes_ -= mapped;
 }
 
 void Terminal::suspend() { // NOLINT(readability-make-member-function-const): it hands the terminal over

@@ -2,6 +2,8 @@
 
 #include "platform/TerminalCapabilities.h"
 
+#include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -52,8 +54,14 @@ public:
   // terminal again; the caller repaints.
   void suspend();
 
+  // Keys typed before the program took the terminal went through the shell's
+  // line settings, which turn Return into a line feed; turns them back in the
+  // bytes just read, as far as those keys reach.
+  void undoShellMapping(std::span<char> bytesRead);
+
 private:
   TerminalCapabilities capabilities_;
+  std::size_t typedUnderShellModes_ = 0;
 };
 
 } // namespace colorsetup

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <poll.h>
+#include <span>
 #include <unistd.h>
 
 namespace colorsetup {
@@ -80,7 +81,9 @@ void TerminalKeyboard::readInput() {
   // Never more than the decoder takes, so that no byte of a pasted burst is lost.
   const ssize_t count = ::read(terminal_.inputFd(), bytes.data(), std::min(bytes.size(), decoder_.room()));
   if (count > 0) {
-    decoder_.push({bytes.data(), static_cast<std::size_t>(count)});
+    const std::span<char> typed(bytes.data(), static_cast<std::size_t>(count));
+    terminal_.undoShellMapping(typed);
+    decoder_.push({typed.data(), typed.size()});
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     throw RunEnded{}; // the terminal hung up: nobody is left to answer
   }
