@@ -1,0 +1,167 @@
+#include "Dialogue.h"
+#include "PtySession.h"
+#include "ScratchFolder.h"
+#include "VirtualTerminal.h"
+#include "control/ColorSettings.h"
+#include "support/ExpectedScript.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The terminal resized under a line being typed, and a paste far larger
+// than anything the program reads at once.
+
+namespace colorsetup {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::acceptDefaults;
+using testing::CursorShape;
+using testing::expectedScript;
+using testing::ProcessEnd;
+using testing::PtySession;
+using testing::ScratchFolder;
+using testing::ScreenCell;
+using testing::SessionOptions;
+using testing::VirtualTerminal;
+using testing::waitForPrompt;
+
+constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
+constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
+constexpr std::string_view left = "\x1b[D";
+constexpr std::string_view del = "\x1b[3~";
+
+// What the operator sees of the 80 by 25 screen: every cell and the cursor.
+struct Picture {
+  std::vector<ScreenCell> cells;
+  ScreenPosition cursor;
+  bool cursorVisible = false;
+  CursorShape cursorShape = CursorShape::block;
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+Picture pictureOf(const VirtualTerminal& terminal) {
+  Picture picture{{}, terminal.cursor(), terminal.cursorVisible(), terminal.cursorShape()};
+  for (int row = 1; row <= screenRows; ++row) {
+    for (int column = 1; column <= screenColumns; ++column) {
+      picture.cells.push_back(terminal.cell(row, column));
+    }
+  }
+  return picture;
+}
+
+std::ostream& operator<<(std::ostream& out, const Picture& picture) {
+  return out << "cursor at row " << picture.cursor.row << " column " << picture.cursor.column
+             << (picture.cursorVisible ? ", shown" : ", hidden");
+}
+
+long bellsRung(const PtySession& session) {
+  return std::ranges::count(session.terminalOutput(), '\a');
+}
+
+class HeavyInputTest : public ::testing::Test {
+protected:
+  HeavyInputTest() { folder.addPrerequisites(); }
+
+  [[nodiscard]] SessionOptions options() const {
+    SessionOptions options;
+    options.folder = folder.path();
+    return options;
+  }
+
+  // The rest of the run with the defaults; the script tells what the first
+  // answer came to.
+  void expectFinishWithFirstAnswer(PtySession& session, int protectedCell) const {
+    ASSERT_TRUE(waitForPrompt(session, secondQuestion)) << session.describe();
+    ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+    ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+    EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript({.protectedCell = protectedCell}));
+  }
+
+  ScratchFolder folder;
+};
+
+struct Resize {
+  const char* name;
+  int rows;
+  int columns;
+  bool tooSmall;
+
+  friend std::ostream& operator<<(std::ostream& out, const Resize& resize) { return out << resize.name; }
+};
+
+class ResizeDuringInputTest : public HeavyInputTest, public ::testing::WithParamInterface<Resize> {};
+
+// The line half typed, the cursor back inside it: a terminal too small shows
+// only the notice, and back at its size the screen is the same to the cell;
+// a larger one shows the same screen at its top left at once, in the border
+// colour around it. Typing goes on where it stood.
+TEST_P(ResizeDuringInputTest, KeepsTheLineAndItsCursor) {
+  const Resize& resize = GetParam();
+  PtySession session(options());
+  auto& terminal = session.terminal();
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  for (const std::string_view keys : {std::string_view("123"), left}) {
+    session.type(keys);
+    ASSERT_TRUE(session.waitForResponse()) << session.describe();
+  }
+  const Picture typed = pictureOf(terminal);
+  ASSERT_EQ(typed.cursor, (ScreenPosition{21, 63}));
+
+  session.resize(resize.rows, resize.columns);
+  if (resize.tooSmall) {
+    ASSERT_TRUE(session.waitForText("needs a terminal of at least 80 columns and 25 rows")) << session.describe();
+    EXPECT_FALSE(terminal.cursorVisible());
+    session.resize(screenRows, screenColumns);
+  }
+  EXPECT_TRUE(session.waitFor([&] { return pictureOf(terminal) == typed; }))
+      << pictureOf(terminal) << " instead of " << typed << "\n"
+      << session.describe();
+
+  if (!resize.tooSmall) {
+    const auto border = [](const ScreenCell& cell) { return cell.glyph == U' ' && cell.background == 0; };
+    EXPECT_EQ(terminal.cellsNotMatching({1, screenColumns + 1, resize.rows, resize.columns}, border), "");
+    EXPECT_EQ(terminal.cellsNotMatching({screenRows + 1, 1, resize.rows, screenColumns}, border), "");
+  }
+
+  session.type("4\r");
+  expectFinishWithFirstAnswer(session, 124);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeDuringInputTest,
+                         ::testing::Values(Resize{"fewerColumnsAndRows", 20, 60, true},
+                                           Resize{"oneColumnTooFew", 25, 79, true},
+                                           Resize{"oneRowTooFew", 24, 80, true}, Resize{"larger", 30, 100, false}),
+                         [](const ::testing::TestParamInfo<Resize>& param) { return std::string(param.param.name); });
+
+// Ten thousand keys arrive at once, far more than one read takes: each
+// group types a 7, moves back onto it and deletes it, so the line ends empty
+// only if every key was taken, in order. Then 42 and Enter answer the
+// question; no key rang. (The key decoder's own tests take a hundred
+// thousand; here each key costs a whole screen update.)
+TEST_F(HeavyInputTest, TenThousandPastedKeysComeThroughInOrder) {
+  constexpr int groups = 3'334;
+  // A 5 and Backspace first, so that reads of a power of two cut the groups.
+  std::string paste = "5\x7f";
+  for (int group = 0; group < groups; ++group) {
+    paste += "7";
+    paste += left;
+    paste += del;
+  }
+  paste += "42\r";
+  PtySession session(options());
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  const long bellsBefore = bellsRung(session);
+
+  session.type(paste);
+  ASSERT_TRUE(waitForPrompt(session, secondQuestion, 60s)) << session.describe();
+  EXPECT_EQ(bellsRung(session), bellsBefore);
+  expectFinishWithFirstAnswer(session, 42);
+}
+
+} // namespace
+} // namespace colorsetup
