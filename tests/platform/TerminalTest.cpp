@@ -18,7 +18,6 @@ using testing::Checks;
 using testing::modesOf;
 using testing::readable;
 using testing::sameModes;
-using testing::say;
 using testing::sayReady;
 using testing::TerminalChild;
 
