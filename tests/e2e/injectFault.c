@@ -34,7 +34,7 @@
 enum { trackedDescriptors = 1024, trackedDirectories = 16, nameCapacity = 64 };
 
 static struct {
-  const char* spec;
+  const char* setting;
   int log;
   char call[nameCapacity];
   long failingCall;
@@ -55,8 +55,8 @@ static const struct {
     {"EIO", EIO},       {"EISDIR", EISDIR}, {"EINTR", EINTR},   {"ENOMEDIUM", ENOMEDIUM},
 };
 
-_Noreturn static void refuse(const char* why, const char* spec) {
-  (void)fprintf(stderr, "injectFault: %s: COLORSETUP_FAULT=%s\n", why, spec);
+_Noreturn static void refuse(const char* why, const char* setting) {
+  (void)fprintf(stderr, "injectFault: %s: COLORSETUP_FAULT=%s\n", why, setting);
   _exit(125);
 }
 
@@ -71,10 +71,10 @@ static int errorNamed(const char* name) {
 
 // Copies the field that starts at `from` into `into`; the next field, or
 // NULL after the last one.
-static const char* takeField(const char* from, char* into, const char* spec) {
+static const char* takeField(const char* from, char* into, const char* setting) {
   const size_t length = strcspn(from, ":");
   if (length == 0 || length >= nameCapacity) {
-    refuse("a field empty or too long", spec);
+    refuse("a field empty or too long", setting);
   }
   for (size_t i = 0; i < length; ++i) {
     into[i] = from[i];
@@ -84,36 +84,36 @@ static const char* takeField(const char* from, char* into, const char* spec) {
 }
 
 __attribute__((constructor)) static void readFault(void) {
-  const char* spec = getenv("COLORSETUP_FAULT");
-  if (spec == NULL) {
+  const char* setting = getenv("COLORSETUP_FAULT");
+  if (setting == NULL) {
     return;
   }
-  fault.spec = spec;
+  fault.setting = setting;
   // Opened while no fault is set yet, so that this open is not counted.
   const char* log = getenv("COLORSETUP_FAULT_LOG");
   fault.log = log != NULL ? open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
   char number[nameCapacity] = "";
   char errorName[nameCapacity] = "";
-  const char* next = takeField(spec, fault.call, spec);
-  next = next != NULL ? takeField(next, number, spec) : NULL;
+  const char* next = takeField(setting, fault.call, setting);
+  next = next != NULL ? takeField(next, number, setting) : NULL;
   if (next == NULL) {
-    refuse("not CALL:N:ERROR[:WORD]", spec);
+    refuse("not CALL:N:ERROR[:WORD]", setting);
   }
-  next = takeField(next, errorName, spec);
-  if (next != NULL && takeField(next, fault.word, spec) != NULL) {
-    refuse("more than four fields", spec);
+  next = takeField(next, errorName, setting);
+  if (next != NULL && takeField(next, fault.word, setting) != NULL) {
+    refuse("more than four fields", setting);
   }
   if (next == NULL) {
-    takeField("newcolor.in", fault.word, spec);
+    takeField("newcolor.in", fault.word, setting);
   }
   char* end = NULL;
   fault.failingCall = strtol(number, &end, 10);
   if (*end != '\0' || fault.failingCall < 1) {
-    refuse("N is not a call number from 1", spec);
+    refuse("N is not a call number from 1", setting);
   }
   fault.error = errorNamed(errorName);
   if (fault.error == 0) {
-    refuse("unknown error name", spec);
+    refuse("unknown error name", setting);
   }
 }
 
@@ -159,7 +159,7 @@ static int failsNow(const char* call, int matches) {
     return 0;
   }
   if (fault.log >= 0) {
-    (void)dprintf(fault.log, "%s\n", fault.spec);
+    (void)dprintf(fault.log, "%s\n", fault.setting);
   }
   errno = fault.error;
   return 1;
