@@ -8,6 +8,7 @@
 #include "support/MemoryDisplay.h"
 #include "support/RecordingSpeaker.h"
 #include "support/ScriptedKeyboard.h"
+#include "support/dialogueTexts.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -18,14 +19,14 @@
 namespace colorsetup {
 namespace {
 
+using testing::continueOrQuit;
+using testing::debuggerPrompt;
+using testing::driverPrompt;
 using testing::MemoryDisk;
 using testing::MemoryDisplay;
 using testing::RecordingSpeaker;
 using testing::ScriptedKeyboard;
 
-constexpr std::string_view debuggerPrompt = "DEBUG.COM must be on the default drive.   Strike any key when ready.";
-constexpr std::string_view driverPrompt = "IBM0COLO.DRV must be on the default drive.   Strike any key when ready.";
-constexpr std::string_view question = "Do you wish to continue or quit? (C/Q) ";
 constexpr std::string_view debugger = "debug.com";
 constexpr std::string_view driver = "ibm0colo.drv";
 
@@ -56,7 +57,7 @@ private:
 
 // The question's row: the prompt, the "? " and what the operator typed.
 std::string answeredQuestion(std::string_view typed) {
-  std::string row(question);
+  std::string row(continueOrQuit);
   row.append("? ").append(typed);
   return row;
 }

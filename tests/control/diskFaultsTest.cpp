@@ -6,7 +6,9 @@
 #include "support/RecordingSpeaker.h"
 #include "support/ScriptedKeyboard.h"
 #include "support/SnapshotKeyboard.h"
+#include "support/dialogueTexts.h"
 #include "support/diskErrorClasses.h"
+#include "support/rowText.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -22,24 +24,19 @@ namespace {
 using testing::DiskErrorClass;
 using testing::diskErrorClasses;
 using testing::expectedScript;
+using testing::fullRow;
 using testing::MemoryDisk;
 using testing::MemoryDisplay;
 using testing::RecordingSpeaker;
 using testing::ScriptedKeyboard;
 using testing::SnapshotKeyboard;
+using testing::waitingMessage;
 
-constexpr std::string_view waitingMessage = "Please wait -- Rewriting TD.DRV";
 constexpr std::uint8_t blinkingGreenOnBlack = 130;
 
 // What an earlier run left: a whole script for other colours.
 MemoryDisk::Bytes oldScript() {
   return expectedScript({1, 2, 3, 4, 5});
-}
-
-std::string fullRow(std::string_view text) {
-  std::string row(text);
-  row.resize(screenColumns, ' ');
-  return row;
 }
 
 void addPrerequisites(MemoryDisk& disk) {

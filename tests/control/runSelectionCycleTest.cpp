@@ -3,6 +3,7 @@
 #include "support/LoggingDisplay.h"
 #include "support/RecordingSpeaker.h"
 #include "support/SnapshotKeyboard.h"
+#include "support/dialogueTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 namespace colorsetup {
 namespace {
 
+using testing::confirmationPrompt;
 using testing::LoggingDisplay;
 using testing::RecordingSpeaker;
 using testing::SnapshotKeyboardOf;
@@ -25,7 +27,6 @@ constexpr std::array<std::string_view, 5> questions = {
     "Choose the Unprotected Data Cell Color    ",   "Choose the Unprotected Data and Cursor Color",
     "Choose the a color for the Boarder          ",
 };
-constexpr std::string_view confirmation = "Are you satisfied with the colors?  ";
 
 bool inPreview(ScreenPosition p) {
   return p.row <= 10 || p.column <= 12;
@@ -45,7 +46,7 @@ struct Session {
   LineInput input{screen, keyboard, speaker};
   ColorSettings settings;
 
-  // One pass: a look at each of the five questions and at the confirmation.
+  // One pass: a look at each of the five questions and at the confirmationPrompt.
   Session& pass(const Answers& answers, std::string_view reply) {
     for (const std::string_view answer : answers) {
       keyboard.look().line(answer);
@@ -134,7 +135,7 @@ TEST(RunSelectionCycle, StartsWithTheFixedPreviewAndTheChartOverWhatWasThere) {
 
   // The 53 blanks clear the last question and its eight-character answer,
   // and nothing beyond column 68.
-  EXPECT_EQ(s.at(5).text(21, 13, 68), "###" + std::string(confirmation) + std::string(17, ' ') + "######    ##");
+  EXPECT_EQ(s.at(5).text(21, 13, 68), "###" + std::string(confirmationPrompt) + std::string(17, ' ') + "######    ##");
   EXPECT_EQ(s.at(5).cursor(), (CursorState{{21, 52}, true, false}));
 }
 
@@ -179,7 +180,7 @@ TEST(RunSelectionCycle, EveryAnswerRepaintsItsAreaOnceEvenWhenEmpty) {
         ASSERT_EQ(next.cell(p.row, p.column).attribute, values.at(question)) << p.row << ", " << p.column;
       }
     }
-    EXPECT_EQ(s.at(5).text(21, 16, 53), std::string(confirmation) + std::string(17, ' '));
+    EXPECT_EQ(s.at(5).text(21, 16, 53), std::string(confirmationPrompt) + std::string(17, ' '));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "VirtualTerminal.h"
 #include "control/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/dialogueTexts.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -12,6 +13,7 @@
 namespace colorsetup {
 namespace {
 
+using testing::confirmationPrompt;
 using testing::expectedScript;
 using testing::ProcessEnd;
 using testing::PtySession;
@@ -25,7 +27,6 @@ constexpr std::string_view questions[] = {
     "Choose the Protected Data Cell Color", "Choose the Protected Data and Cursor Color",
     "Choose the Unprotected Data Cell Color", "Choose the Unprotected Data and Cursor Color",
     "Choose the a color for the Boarder"};
-constexpr std::string_view confirmation = "Are you satisfied with the colors?  ";
 
 // A terminal larger than the screen, so that the border shows around it.
 constexpr int terminalRows = 27;
@@ -95,9 +96,9 @@ TEST_F(ColourChoiceTest, ChosenColoursReachTheScreenAndTheScript) {
   EXPECT_EQ(terminal.cell(7, 5), (ScreenCell{U'U', 2, 0}));
   ASSERT_TRUE(answer(session, "113", questions[4])) << session.describe();
   EXPECT_EQ(terminal.cell(8, 5), (ScreenCell{U'U', 1, 7}));
-  ASSERT_TRUE(answer(session, "4", confirmation)) << session.describe();
+  ASSERT_TRUE(answer(session, "4", confirmationPrompt)) << session.describe();
   EXPECT_EQ(borderShown(terminal), 4);
-  EXPECT_EQ(textAt(terminal, 21, 16, 53), std::string(confirmation) + std::string(17, ' '));
+  EXPECT_EQ(textAt(terminal, 21, 16, 53), std::string(confirmationPrompt) + std::string(17, ' '));
   EXPECT_EQ(terminal.cursor(), (ScreenPosition{21, 52}));
 
   ASSERT_TRUE(answer(session, "no", questions[0])) << session.describe();
@@ -108,7 +109,7 @@ TEST_F(ColourChoiceTest, ChosenColoursReachTheScreenAndTheScript) {
   ASSERT_TRUE(answer(session, "32", questions[3])) << session.describe();
   EXPECT_EQ(terminal.cell(7, 5), (ScreenCell{U'U', 0, 2}));
   ASSERT_TRUE(answer(session, "", questions[4])) << session.describe();
-  ASSERT_TRUE(answer(session, "", confirmation)) << session.describe();
+  ASSERT_TRUE(answer(session, "", confirmationPrompt)) << session.describe();
   EXPECT_EQ(terminal.cell(5, 5), (ScreenCell{U'P', 1, 0}));
   EXPECT_EQ(terminal.cell(1, 76), (ScreenCell{U'M', 14, 4}));
   EXPECT_EQ(terminal.cell(8, 5), (ScreenCell{U'U', 1, 7}));

@@ -3,6 +3,7 @@
 #include "RunEnding.h"
 #include "ScratchFolder.h"
 #include "VirtualTerminal.h"
+#include "support/dialogueTexts.h"
 
 #include <chrono>
 #include <csignal>
@@ -23,6 +24,8 @@
 namespace colorsetup {
 namespace {
 
+using testing::continueOrQuitShown;
+using testing::firstQuestion;
 using namespace std::chrono_literals;
 using testing::acceptDefaults;
 using testing::CursorShape;
@@ -35,10 +38,8 @@ using testing::SessionOptions;
 using testing::terminalDefaultColor;
 using testing::waitForPrompt;
 
-constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
 constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
 constexpr std::string_view debuggerPrompt = "DEBUG.COM must be on the default drive.";
-constexpr std::string_view continueOrQuit = "Do you wish to continue or quit? (C/Q) ? ";
 
 // True once `condition` holds, polled; false after a few seconds.
 bool eventually(const std::function<bool()>& condition) {
@@ -161,12 +162,12 @@ std::vector<Ending> allEndings() {
            session.type("\r");
            ASSERT_TRUE(session.waitForResponse()) << session.describe();
          }
-         ASSERT_TRUE(waitForPrompt(session, continueOrQuit)) << session.describe();
+         ASSERT_TRUE(waitForPrompt(session, continueOrQuitShown)) << session.describe();
          session.type("q\r");
        },
        ProcessEnd::exitedWith(0),
        [](const PtySession& session) {
-         EXPECT_EQ(rowStart(session, 3, continueOrQuit.size() + 1), std::string(continueOrQuit) + "q");
+         EXPECT_EQ(rowStart(session, 3, continueOrQuitShown.size() + 1), std::string(continueOrQuitShown) + "q");
          EXPECT_EQ(session.terminal().cursor(), (ScreenPosition{5, 1}));
        }},
       {"breakBySignalAtAPrompt", withBothFiles, [](PtySession& session) { signalAtFirstQuestion(session, SIGINT); },

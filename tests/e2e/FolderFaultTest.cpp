@@ -4,6 +4,8 @@
 #include "ScratchFolder.h"
 #include "control/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/dialogueTexts.h"
+#include "support/rowText.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,10 @@
 namespace colorsetup {
 namespace {
 
+using testing::asText;
+using testing::continueOrQuitShown;
+using testing::debuggerPrompt;
+using testing::firstQuestion;
 namespace fs = std::filesystem;
 
 using testing::acceptDefaults;
@@ -31,14 +37,7 @@ using testing::ScratchFolder;
 using testing::SessionOptions;
 using testing::waitForPrompt;
 
-constexpr std::string_view debuggerPrompt = "DEBUG.COM must be on the default drive.   Strike any key when ready.";
-constexpr std::string_view questionWithMark = "Do you wish to continue or quit? (C/Q) ? ";
-constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
 constexpr std::string_view confirmation = "Are you satisfied with the colors?";
-
-std::string asText(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.begin(), bytes.end()};
-}
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::ranges::sort(names);
@@ -183,7 +182,7 @@ TEST_F(FolderFaultTest, RemovedWhileTheCheckAsksKeepsTheCheckAsking) {
   EXPECT_EQ(session.terminal().cursor(), (ScreenPosition{2, 69}));
   session.type("\r");
   ASSERT_TRUE(session.waitForResponse()) << session.describe();
-  ASSERT_TRUE(waitForPrompt(session, questionWithMark)) << session.describe();
+  ASSERT_TRUE(waitForPrompt(session, continueOrQuitShown)) << session.describe();
   EXPECT_EQ(session.terminal().cursor().row, 3);
   session.type("q\r");
   expectOrdinaryEnding(session);

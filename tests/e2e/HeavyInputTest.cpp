@@ -4,6 +4,7 @@
 #include "VirtualTerminal.h"
 #include "control/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/dialogueTexts.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace colorsetup {
 namespace {
 
+using testing::firstQuestion;
 using namespace std::chrono_literals;
 using testing::acceptDefaults;
 using testing::CursorShape;
@@ -30,7 +32,6 @@ using testing::SessionOptions;
 using testing::VirtualTerminal;
 using testing::waitForPrompt;
 
-constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
 constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
 constexpr std::string_view left = "\x1b[D";
 constexpr std::string_view del = "\x1b[3~";

@@ -4,6 +4,7 @@
 #include "VirtualTerminal.h"
 #include "control/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/dialogueTexts.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace {
 
 using testing::acceptDefaults;
 using testing::expectedScript;
+using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
@@ -25,7 +27,6 @@ using testing::SessionOptions;
 using testing::VirtualTerminal;
 using testing::waitForPrompt;
 
-constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
 constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
 // The first answer is typed from here on; the prompt's blank is in column 60.
 constexpr int fieldRow = 21;

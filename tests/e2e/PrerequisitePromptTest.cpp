@@ -4,6 +4,8 @@
 #include "VirtualTerminal.h"
 #include "control/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/dialogueTexts.h"
+#include "support/rowText.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,22 +16,16 @@ namespace colorsetup {
 namespace {
 
 using testing::acceptDefaults;
+using testing::continueOrQuitShown;
+using testing::debuggerPrompt;
 using testing::expectedScript;
+using testing::fullRow;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::ScreenCell;
 using testing::SessionOptions;
 using testing::waitForPrompt;
-
-constexpr std::string_view debuggerPrompt = "DEBUG.COM must be on the default drive.   Strike any key when ready.";
-constexpr std::string_view questionWithMark = "Do you wish to continue or quit? (C/Q) ? ";
-
-std::string fullRow(std::string_view shown) {
-  std::string text(shown);
-  text.resize(screenColumns, ' ');
-  return text;
-}
 
 bool whiteOnBlack(const ScreenCell& cell) {
   return cell.foreground == 7 && cell.background == 0 && !cell.blink;
@@ -81,7 +77,7 @@ TEST_F(PrerequisitePromptTest, QuitAtTheQuestionEndsTheRunWithThePromptsLeftStan
     session.type("\r");
     ASSERT_TRUE(session.waitForResponse()) << session.describe();
   }
-  ASSERT_TRUE(waitForPrompt(session, questionWithMark)) << session.describe();
+  ASSERT_TRUE(waitForPrompt(session, continueOrQuitShown)) << session.describe();
   EXPECT_EQ(session.terminal().cursor(), (ScreenPosition{3, 42}));
 
   session.type("q\r");
@@ -90,7 +86,7 @@ TEST_F(PrerequisitePromptTest, QuitAtTheQuestionEndsTheRunWithThePromptsLeftStan
   const auto& terminal = session.terminal();
   EXPECT_EQ(terminal.rowText(1), fullRow(debuggerPrompt));
   EXPECT_EQ(terminal.rowText(2), fullRow(debuggerPrompt));
-  EXPECT_EQ(terminal.rowText(3), fullRow(std::string(questionWithMark) + "q"));
+  EXPECT_EQ(terminal.rowText(3), fullRow(std::string(continueOrQuitShown) + "q"));
   EXPECT_EQ(terminal.cellsNotMatching({4, 1, screenRows, screenColumns},
                                       [](const ScreenCell& cell) { return cell.glyph == U' ' && whiteOnBlack(cell); }),
             "");

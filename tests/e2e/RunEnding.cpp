@@ -1,13 +1,13 @@
 #include "RunEnding.h"
 
+#include "support/dialogueTexts.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 namespace colorsetup::testing {
 
 namespace {
-
-constexpr std::string_view waitingMessage = "Please wait -- Rewriting TD.DRV";
 
 bool blinkingGreenOnBlack(const ScreenCell& cell) {
   return cell.foreground == 2 && cell.background == 0 && cell.blink;

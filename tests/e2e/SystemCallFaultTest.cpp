@@ -5,7 +5,9 @@
 #include "VirtualTerminal.h"
 #include "control/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/dialogueTexts.h"
 #include "support/diskErrorClasses.h"
+#include "support/rowText.h"
 
 #include <algorithm>
 #include <array>
@@ -22,33 +24,24 @@ namespace colorsetup {
 namespace {
 
 using testing::acceptDefaults;
+using testing::asText;
+using testing::debuggerPrompt;
 using testing::DiskErrorClass;
 using testing::diskErrorClasses;
+using testing::driverPrompt;
 using testing::expectedScript;
 using testing::expectFailureReport;
 using testing::expectOrdinaryEnding;
+using testing::firstQuestion;
+using testing::fullRow;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::SessionOptions;
 using testing::waitForPrompt;
 
-constexpr std::string_view debuggerPrompt = "DEBUG.COM must be on the default drive.   Strike any key when ready.";
-constexpr std::string_view driverPrompt = "IBM0COLO.DRV must be on the default drive.   Strike any key when ready.";
-constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
-
-std::string fullRow(std::string_view text) {
-  std::string row(text);
-  row.resize(screenColumns, ' ');
-  return row;
-}
-
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::ranges::sort(names);
   return names;
-}
-
-std::string asText(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.begin(), bytes.end()};
 }
 
 // What an earlier run left: a whole script for other colours.
