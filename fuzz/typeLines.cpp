@@ -4,6 +4,7 @@
 #include "platform/RunEnded.h"
 #include "support/MemoryDisplay.h"
 #include "support/RecordingSpeaker.h"
+#include "support/linePrompts.h"
 
 #include <array>
 #include <string_view>
@@ -12,22 +13,13 @@ namespace colorsetup {
 
 namespace {
 
+using testing::linePrompts;
+using testing::PromptForm;
+
 constexpr std::uint8_t enter = 13;
 constexpr std::uint8_t escape = 27;
 constexpr std::uint8_t firstNamedKey = 0xF2;
 constexpr std::size_t longestAnswer = 255;
-
-struct PromptForm {
-  std::string_view text;
-  bool questionMark;
-};
-
-constexpr std::array prompts{
-    PromptForm{" ", false},
-    PromptForm{"", false},
-    PromptForm{"Are you satisfied with the colors?  ", false},
-    PromptForm{"Do you wish to continue or quit? (C/Q) ", true},
-};
 
 // A check that failed: the input ends there.
 struct Failed {
@@ -95,7 +87,7 @@ void typeAll(const std::uint8_t* data, std::size_t size) {
   LineInput input(screen, keys, speaker);
   for (std::uint8_t place = 0; keys.takePlace(place);) {
     screen.locate(1 + place % (screenRows - 1), 1 + place / 24 % 10 * 8);
-    const PromptForm& form = prompts.at(place % prompts.size());
+    const PromptForm& form = linePrompts.at(place % linePrompts.size());
     try {
       const std::string answer = input.inputLine(form.text, form.questionMark);
       require(answer.size() <= longestAnswer, "an answer of more than 255 characters");

@@ -9,6 +9,7 @@
 #include "support/MemoryDisk.h"
 #include "support/MemoryDisplay.h"
 #include "support/RecordingSpeaker.h"
+#include "support/linePrompts.h"
 
 #include <algorithm>
 #include <array>
@@ -33,8 +34,10 @@ namespace colorsetup {
 namespace {
 
 using testing::expectedScript;
+using testing::linePrompts;
 using testing::MemoryDisk;
 using testing::MemoryDisplay;
+using testing::PromptForm;
 using testing::RecordingSpeaker;
 using Rng = std::mt19937_64;
 
@@ -476,18 +479,6 @@ void runUntil(long keys, const std::function<long(Rng&)>& body) {
   std::cout << total << " random keys, seed " << seed << "\n";
 }
 
-struct PromptForm {
-  std::string_view text;
-  bool questionMark;
-};
-
-constexpr std::array prompts{
-    PromptForm{" ", false},
-    PromptForm{"", false},
-    PromptForm{"Are you satisfied with the colors?  ", false},
-    PromptForm{"Do you wish to continue or quit? (C/Q) ", true},
-};
-
 // Lines typed anywhere on the screen, in any colour, one call after another
 // on the same screen, scrolling included.
 TEST(RandomKeys, TheLineInputKeepsItsLineInItsFieldAndReturnsWhatTheScreenShows) {
@@ -503,7 +494,7 @@ TEST(RandomKeys, TheLineInputKeepsItsLineInItsFieldAndReturnsWhatTheScreenShows)
       // Row 25 holds no prompt: rows 1 to 24 scroll under it.
       const ScreenPosition place{1 + roll(rng, screenRows - 1), 1 + roll(rng, screenColumns)};
       screen.locate(place.row, place.column);
-      const PromptForm& form = prompts.at(static_cast<std::size_t>(roll(rng, prompts.size())));
+      const PromptForm& form = linePrompts.at(static_cast<std::size_t>(roll(rng, linePrompts.size())));
       keys.beginCall(std::string(form.text) + (form.questionMark ? "? " : ""), place);
       try {
         const std::string answer = input.inputLine(form.text, form.questionMark);
