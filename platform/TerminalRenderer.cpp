@@ -1,6 +1,7 @@
 #include "platform/TerminalRenderer.h"
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 #include <utility>
 
@@ -71,25 +72,6 @@ void appendRendition(std::string& out, const std::string& sequence) {
     return;
   }
   out.replace(last, std::string::npos, "\x1b[" + *before + ";" + *added + "m");
-}
-
-void appendUtf8(std::string& out, char32_t character) {
-  const auto byte = [&out](char32_t bits) { out += static_cast<char>(bits); };
-  if (character < 0x80) {
-    byte(character);
-  } else if (character < 0x800) {
-    byte(0xC0 | (character >> 6));
-    byte(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    byte(0xE0 | (character >> 12));
-    byte(0x80 | ((character >> 6) & 0x3F));
-    byte(0x80 | (character & 0x3F));
-  } else {
-    byte(0xF0 | (character >> 18));
-    byte(0x80 | ((character >> 12) & 0x3F));
-    byte(0x80 | ((character >> 6) & 0x3F));
-    byte(0x80 | (character & 0x3F));
-  }
 }
 
 std::string noticeFor(TerminalSize size) {

@@ -1,5 +1,7 @@
 #include "VirtualTerminal.h"
 
+#include "platform/utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <ostream>
@@ -29,26 +31,6 @@ int pcColor(const VTermColor& color) {
     }
   }
   return foreignColor;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  const auto byte = [&out](std::uint32_t value) { out += static_cast<char>(value); };
-  const auto code = static_cast<std::uint32_t>(c);
-  if (code < 0x80) {
-    byte(code);
-  } else if (code < 0x800) {
-    byte(0xC0U | (code >> 6U));
-    byte(0x80U | (code & 0x3FU));
-  } else if (code < 0x10000) {
-    byte(0xE0U | (code >> 12U));
-    byte(0x80U | ((code >> 6U) & 0x3FU));
-    byte(0x80U | (code & 0x3FU));
-  } else {
-    byte(0xF0U | (code >> 18U));
-    byte(0x80U | ((code >> 12U) & 0x3FU));
-    byte(0x80U | ((code >> 6U) & 0x3FU));
-    byte(0x80U | (code & 0x3FU));
-  }
 }
 
 std::u32string decodeUtf8(std::string_view text) {
