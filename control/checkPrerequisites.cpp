@@ -1,7 +1,7 @@
 #include "control/checkPrerequisites.h"
 
-#include "platform/Failure.h"
-#include "platform/RunEnded.h"
+#include "ports/Failure.h"
+#include "ports/RunEnded.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "input/LineInput.h"
-#include "platform/Disk.h"
+#include "ports/Disk.h"
 
 namespace colorsetup {
 

@@ -1,9 +1,9 @@
 #include "control/runProgram.h"
-#include "platform/PosixDisk.h"
-#include "platform/Terminal.h"
-#include "platform/TerminalDisplay.h"
-#include "platform/TerminalKeyboard.h"
-#include "platform/TerminalSpeaker.h"
+#include "keys/TerminalKeyboard.h"
+#include "posix/PosixDisk.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalDisplay.h"
+#include "terminal/TerminalSpeaker.h"
 
 #include <cstdio>
 

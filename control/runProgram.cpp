@@ -1,12 +1,12 @@
 #include "control/runProgram.h"
 
-#include "control/ColorSettings.h"
 #include "control/checkPrerequisites.h"
 #include "control/runSelectionCycle.h"
 #include "input/LineInput.h"
 #include "patch/writePatchScript.h"
-#include "platform/Failure.h"
-#include "platform/RunEnded.h"
+#include "ports/ColorSettings.h"
+#include "ports/Failure.h"
+#include "ports/RunEnded.h"
 #include "screen/TextScreen.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Disk.h"
-#include "platform/Keyboard.h"
-#include "platform/Speaker.h"
-#include "screen/DisplayPort.h"
+#include "ports/Disk.h"
+#include "ports/DisplayPort.h"
+#include "ports/Keyboard.h"
+#include "ports/Speaker.h"
 
 namespace colorsetup {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control/ColorSettings.h"
 #include "input/LineInput.h"
+#include "ports/ColorSettings.h"
 #include "screen/TextScreen.h"
 
 namespace colorsetup {

@@ -1,6 +1,6 @@
 #include "decodeKeys.h"
 
-#include "platform/KeyDecoder.h"
+#include "keys/KeyDecoder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "typeLines.h"
 
 #include "input/LineInput.h"
-#include "platform/RunEnded.h"
+#include "ports/RunEnded.h"
 #include "support/MemoryDisplay.h"
 #include "support/RecordingSpeaker.h"
 #include "support/linePrompts.h"

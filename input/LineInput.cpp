@@ -2,7 +2,7 @@
 
 #include "input/LineEditor.h"
 #include "input/extractAnswer.h"
-#include "platform/RunEnded.h"
+#include "ports/RunEnded.h"
 
 #include <array>
 

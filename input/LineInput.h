@@ -1,8 +1,8 @@
 #pragma once
 
 #include "input/actionForKey.h"
-#include "platform/Keyboard.h"
-#include "platform/Speaker.h"
+#include "ports/Keyboard.h"
+#include "ports/Speaker.h"
 #include "screen/TextScreen.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Keyboard.h"
+#include "ports/Keyboard.h"
 
 #include <cstdint>
 

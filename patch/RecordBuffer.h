@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Disk.h"
+#include "ports/Disk.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "patch/RecordBuffer.h"
 #include "patch/hexByte.h"
-#include "platform/Failure.h"
+#include "ports/Failure.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control/ColorSettings.h"
-#include "platform/Disk.h"
+#include "ports/ColorSettings.h"
+#include "ports/Disk.h"
 
 namespace colorsetup {
 

@@ -1,6 +1,6 @@
 #include "screen/TextScreen.h"
 
-#include "platform/Failure.h"
+#include "ports/Failure.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Speaker.h"
-#include "screen/DisplayPort.h"
+#include "ports/DisplayPort.h"
+#include "ports/Speaker.h"
 
 #include <array>
 #include <cstdint>

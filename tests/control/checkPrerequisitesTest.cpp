@@ -1,8 +1,8 @@
 #include "control/checkPrerequisites.h"
 
 #include "input/LineInput.h"
-#include "platform/Failure.h"
-#include "platform/RunEnded.h"
+#include "ports/Failure.h"
+#include "ports/RunEnded.h"
 #include "screen/TextScreen.h"
 #include "support/MemoryDisk.h"
 #include "support/MemoryDisplay.h"

@@ -1,5 +1,5 @@
 #include "control/runProgram.h"
-#include "platform/diskFailure.h"
+#include "posix/diskFailure.h"
 #include "support/ExpectedScript.h"
 #include "support/MemoryDisk.h"
 #include "support/MemoryDisplay.h"

@@ -2,7 +2,7 @@
 #include "PtySession.h"
 #include "ScratchFolder.h"
 #include "VirtualTerminal.h"
-#include "control/ColorSettings.h"
+#include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
 #include "support/dialogueTexts.h"
 #include "support/rowText.h"

@@ -3,7 +3,7 @@
 #include "RunEnding.h"
 #include "ScratchFolder.h"
 #include "VirtualTerminal.h"
-#include "control/ColorSettings.h"
+#include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
 #include "support/dialogueTexts.h"
 #include "support/diskErrorClasses.h"

@@ -1,6 +1,6 @@
 #include "VirtualTerminal.h"
 
-#include "platform/utf8.h"
+#include "terminal/utf8.h"
 
 #include <array>
 #include <cstdint>

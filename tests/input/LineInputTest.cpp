@@ -1,6 +1,6 @@
 #include "input/LineInput.h"
 
-#include "platform/RunEnded.h"
+#include "ports/RunEnded.h"
 #include "support/MemoryDisplay.h"
 #include "support/RecordingSpeaker.h"
 #include "support/SnapshotKeyboard.h"

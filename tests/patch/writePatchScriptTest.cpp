@@ -1,6 +1,6 @@
 #include "patch/writePatchScript.h"
 
-#include "platform/Failure.h"
+#include "ports/Failure.h"
 #include "support/ExpectedScript.h"
 #include "support/MemoryDisk.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/ColorSettings.h"
+#include "ports/ColorSettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Disk.h"
-#include "platform/Failure.h"
+#include "ports/Disk.h"
+#include "ports/Failure.h"
 
 #include <algorithm>
 #include <cctype>

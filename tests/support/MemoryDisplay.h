@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen/DisplayPort.h"
+#include "ports/DisplayPort.h"
 
 #include <array>
 #include <string>

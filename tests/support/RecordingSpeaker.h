@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Speaker.h"
+#include "ports/Speaker.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Keyboard.h"
-#include "platform/RunEnded.h"
+#include "ports/Keyboard.h"
+#include "ports/RunEnded.h"
 
 #include <deque>
 #include <stdexcept>

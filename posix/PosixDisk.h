@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ports/Disk.h"
+
+namespace colorsetup {
+
+// The working directory as the default drive.
+class PosixDisk : public Disk {
+public:
+  void probeFile(std::string_view name) override;
+  std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) override;
+};
+
+} // namespace colorsetup

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ports/Failure.h"
+
+namespace colorsetup {
+
+enum class DiskAccess { reading, writing };
+
+// The failure the operator sees for an error number the system reported.
+// Only a file that is missing when it is opened for reading is "not found".
+Failure diskFailure(int error, DiskAccess access);
+
+} // namespace colorsetup

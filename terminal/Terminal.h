@@ -1,0 +1,67 @@
+#pragma once
+
+#include "terminal/TerminalCapabilities.h"
+
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+namespace colorsetup {
+
+// Not on a terminal, or on one that cannot address the cursor or show colours.
+class TerminalUnavailable : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+// The controlling terminal on standard input and output, taken over for one
+// run: its terminfo description loaded, its line settings changed without
+// discarding keys typed ahead, and the signal handlers installed. The
+// destructor gives every mode back; so does a fatal signal.
+class Terminal {
+public:
+  Terminal(); // throws TerminalUnavailable
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  Terminal(Terminal&&) = delete;
+  Terminal& operator=(Terminal&&) = delete;
+
+  [[nodiscard]] int inputFd() const;
+  // Readable whenever a signal handler has noted something; the keyboard
+  // waits on it beside the input.
+  [[nodiscard]] int wakeFd() const;
+  // Writes all of the bytes, retrying partial writes and interruptions.
+  void write(std::string_view bytes) const;
+  [[nodiscard]] TerminalSize size() const;
+  [[nodiscard]] const TerminalCapabilities& capabilities() const { return capabilities_; }
+
+  // What the signal handlers noted. Each `take` clears its flag; the wake
+  // descriptor is drained by `takeWake`.
+  static bool takeBreakRequest(); // SIGINT
+  static bool endRequested();     // SIGTERM, SIGHUP
+  static bool takeResize();       // SIGWINCH
+  static bool takeSuspend();      // SIGTSTP
+  void takeWake() const;
+
+  // Gives the terminal back, stops the process, and on continuing takes the
+  // terminal again; the caller repaints.
+  void suspend();
+
+  // Keys typed before the program took the terminal went through the shell's
+  // line settings, which turn Return into a line feed; turns them back in the
+  // bytes just read, as far as those keys reach.
+  void undoShellMapping(std::span<char> bytesRead);
+
+private:
+  TerminalCapabilities capabilities_;
+  std::size_t typedUnderShellModes_ = 0;
+};
+
+} // namespace colorsetup

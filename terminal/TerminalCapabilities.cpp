@@ -1,0 +1,128 @@
+#include "terminal/TerminalCapabilities.h"
+
+#include "terminal/Terminal.h"
+
+#include <cstdlib>
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+namespace colorsetup {
+
+namespace {
+
+// Delays such as "$<5>" are for real serial lines; a terminal emulator would
+// only show them as text.
+std::string withoutPadding(std::string text) {
+  for (auto start = text.find("$<"); start != std::string::npos; start = text.find("$<", start)) {
+    const auto end = text.find('>', start);
+    if (end == std::string::npos) {
+      break;
+    }
+    text.erase(start, end - start + 1);
+  }
+  return text;
+}
+
+std::string stringCapability(const char* name) {
+  const char* value = tigetstr(name);
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
+    return {};
+  }
+  return withoutPadding(value);
+}
+
+bool flagCapability(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+TerminalCapabilities readLoadedDescription(std::string_view colorTerm) {
+  TerminalCapabilities capabilities;
+  capabilities.cursorAddress = stringCapability("cup");
+  capabilities.columnAddress = stringCapability("hpa");
+  capabilities.rowAddress = stringCapability("vpa");
+  capabilities.cursorHome = stringCapability("home");
+  capabilities.carriageReturn = stringCapability("cr");
+  capabilities.cursorLeft = stringCapability("cub1");
+  capabilities.cursorLeftBy = stringCapability("cub");
+  capabilities.cursorRightBy = stringCapability("cuf");
+  capabilities.cursorUp = stringCapability("cuu1");
+  capabilities.cursorUpBy = stringCapability("cuu");
+  capabilities.cursorDownBy = stringCapability("cud");
+  capabilities.clearToLineEnd = stringCapability("el");
+  capabilities.eraseCharacters = stringCapability("ech");
+  capabilities.foreground = stringCapability("setaf");
+  capabilities.background = stringCapability("setab");
+  capabilities.resetAttributes = stringCapability("sgr0");
+  capabilities.blink = stringCapability("blink");
+  capabilities.bold = stringCapability("bold");
+  capabilities.clearScreen = stringCapability("clear");
+  capabilities.hideCursor = stringCapability("civis");
+  capabilities.normalCursor = stringCapability("cnorm");
+  capabilities.visibleCursor = stringCapability("cvvis");
+  capabilities.cursorShape = stringCapability("Ss");
+  capabilities.audibleBell = stringCapability("bel");
+  capabilities.colors = tigetnum("colors");
+  capabilities.autoMargins = flagCapability("am");
+  capabilities.eatsNewline = flagCapability("xenl");
+  capabilities.backColorErase = flagCapability("bce");
+  capabilities.trueColor = colorTerm == "truecolor" || colorTerm == "24bit";
+  return capabilities;
+}
+
+std::string describe(const char* terminalName) {
+  if (terminalName != nullptr) {
+    return terminalName;
+  }
+  const char* fromEnvironment = std::getenv("TERM"); // NOLINT(concurrency-mt-unsafe): one thread
+  return fromEnvironment != nullptr ? fromEnvironment : "";
+}
+
+void requireUsable(const TerminalCapabilities& capabilities, const std::string& name) {
+  if (capabilities.cursorAddress.empty()) {
+    throw TerminalUnavailable("the terminal \"" + name + "\" cannot move its cursor to a given place");
+  }
+  if (capabilities.colors < 8 || capabilities.foreground.empty() || capabilities.background.empty()) {
+    throw TerminalUnavailable("the terminal \"" + name + "\" cannot show colours");
+  }
+}
+
+} // namespace
+
+TerminalCapabilities loadCapabilities(const char* terminalName, std::string_view colorTerm) {
+  const std::string name = describe(terminalName);
+  if (name.empty()) {
+    throw TerminalUnavailable("TERM is not set, so the type of terminal is unknown");
+  }
+  TERMINAL* previous = cur_term;
+  int status = 0;
+  if (setupterm(terminalName, STDOUT_FILENO, &status) != OK) {
+    throw TerminalUnavailable(status < 0 ? "the terminfo database cannot be found"
+                                         : "the terminal type \"" + name + "\" is unknown");
+  }
+  TerminalCapabilities capabilities = readLoadedDescription(colorTerm);
+  del_curterm(set_curterm(previous));
+  requireUsable(capabilities, name);
+  return capabilities;
+}
+
+std::string withParameters(const std::string& capability, int first) {
+  const char* filled = tiparm(capability.c_str(), first);
+  return filled != nullptr ? filled : "";
+}
+
+std::string withParameters(const std::string& capability, int first, int second) {
+  const char* filled = tiparm(capability.c_str(), first, second);
+  return filled != nullptr ? filled : "";
+}
+
+std::string restoringSequence(const TerminalCapabilities& capabilities) {
+  std::string sequence = capabilities.normalCursor;
+  if (!capabilities.cursorShape.empty()) {
+    sequence += withParameters(capabilities.cursorShape, 0);
+  }
+  return sequence + capabilities.resetAttributes;
+}
+
+} // namespace colorsetup

@@ -1,0 +1,50 @@
+#include "terminal/TerminalDisplay.h"
+
+namespace colorsetup {
+
+TerminalDisplay::TerminalDisplay(Terminal& terminal) : terminal_(terminal), renderer_(terminal.capabilities()) {}
+
+TerminalDisplay::~TerminalDisplay() {
+  noteResize();
+  write(renderer_.release(image_, terminal_.size()));
+}
+
+void TerminalDisplay::showCell(ScreenPosition position, Cell cell) {
+  image_.cells.at(static_cast<std::size_t>(position.row - 1)).at(static_cast<std::size_t>(position.column - 1)) = cell;
+}
+
+void TerminalDisplay::showCursor(const CursorState& cursor) {
+  image_.cursor = cursor;
+}
+
+void TerminalDisplay::showBorder(int borderRegister) {
+  image_.borderRegister = borderRegister;
+}
+
+void TerminalDisplay::update() {
+  noteResize();
+  write(renderer_.render(image_, terminal_.size()));
+}
+
+void TerminalDisplay::sendWithNextUpdate(std::string_view bytes) {
+  pending_ += bytes;
+}
+
+void TerminalDisplay::repaint() {
+  renderer_.forget();
+  update();
+}
+
+void TerminalDisplay::write(std::string bytes) {
+  bytes += pending_;
+  pending_.clear();
+  terminal_.write(bytes);
+}
+
+void TerminalDisplay::noteResize() {
+  if (Terminal::takeResize()) {
+    renderer_.forget();
+  }
+}
+
+} // namespace colorsetup

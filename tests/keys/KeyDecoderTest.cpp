@@ -1,0 +1,254 @@
+#include "keys/KeyDecoder.h"
+
+#include "support/showKey.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace colorsetup {
+namespace {
+
+using namespace std::string_view_literals;
+using testing::showKey;
+using testing::showKeys;
+
+constexpr Key refused = Key::named(KeyName::other);
+constexpr Key code(std::uint8_t value) {
+  return Key::character(value);
+}
+constexpr Key named(KeyName name) {
+  return Key::named(name);
+}
+
+// The keys the bytes make as the keyboard hands them out: whole keys as they
+// come, and a key still waiting for its rest forced, as once the wait for
+// more bytes has passed.
+std::vector<Key> decode(KeyDecoder& decoder, std::string_view bytes) {
+  EXPECT_EQ(decoder.push(bytes), bytes.size());
+  std::vector<Key> keys;
+  for (;;) {
+    if (const auto key = decoder.next()) {
+      keys.push_back(*key);
+    } else if (!decoder.waitingForRest()) {
+      return keys;
+    } else if (const auto forced = decoder.force()) {
+      keys.push_back(*forced);
+    }
+  }
+}
+
+std::string decodeOn(const char* terminal, std::string_view bytes) {
+  KeyDecoder decoder(terminal);
+  return showKeys(decode(decoder, bytes));
+}
+
+struct Sent {
+  const char* key;
+  std::string_view bytes;
+  Key expected;
+};
+
+struct SentOn {
+  const char* terminal;
+  Sent sent;
+};
+
+constexpr std::array terminals{"xterm-256color", "tmux-256color", "screen-256color", "linux"};
+
+// What each of the terminals sends alike, with the cursor keys in their normal
+// mode (the program never asks for the application mode).
+constexpr auto sentByAll = std::to_array<Sent>({
+    {"Enter", "\r", code(13)},
+    {"Ctrl+J", "\n", code(10)},
+    {"Backspace", "\x7f", code(8)},
+    {"Ctrl+H", "\b", code(8)},
+    {"Tab", "\t", code(9)},
+    {"Esc", "\x1b", code(27)},
+    {"Ctrl+A", "\x01", code(1)},
+    {"Ctrl+C", "\x03", code(3)},
+    {"Ctrl+E", "\x05", code(5)},
+    {"Ctrl+N", "\x0e", code(14)},
+    {"Ctrl+R", "\x12", code(18)},
+    {"Ctrl+Z", "\x1a", code(26)},
+    {"Ctrl+\\", "\x1c", code(28)},
+    {"Ctrl+]", "\x1d", code(29)},
+    {"Ctrl+^", "\x1e", code(30)},
+    {"Ctrl+_", "\x1f", code(31)},
+    {"Ctrl+Space", "\0"sv, refused},
+    {"a", "a", code('a')},
+    {"Z", "Z", code('Z')},
+    {"blank", " ", code(32)},
+    {"~", "~", code('~')},
+    {"é", "é", code(130)},
+    {"☺", "☺", code(1)},
+    {"no-break space", "\u00a0", code(255)},
+    {"€", "€", refused},
+    {"Up", "\x1b[A", named(KeyName::up)},
+    {"Down", "\x1b[B", named(KeyName::down)},
+    {"Right", "\x1b[C", named(KeyName::right)},
+    {"Left", "\x1b[D", named(KeyName::left)},
+    {"Home as ESC [1~", "\x1b[1~", named(KeyName::home)},
+    {"End as ESC [4~", "\x1b[4~", named(KeyName::end)},
+    {"Ins", "\x1b[2~", named(KeyName::insert)},
+    {"Del", "\x1b[3~", named(KeyName::del)},
+    {"PgUp", "\x1b[5~", refused},
+    {"PgDn", "\x1b[6~", refused},
+    {"F12", "\x1b[24~", refused},
+    {"Alt+a",
+     "\x1b"
+     "a",
+     refused},
+    {"Alt+Backspace", "\x1b\x7f", refused},
+});
+
+TEST(KeyDecoderTest, DecodesWhatEveryTerminalSendsAlike) {
+  for (const char* terminal : terminals) {
+    for (const Sent& sent : sentByAll) {
+      EXPECT_EQ(decodeOn(terminal, sent.bytes), showKey(sent.expected)) << sent.key << " on " << terminal;
+    }
+  }
+}
+
+// Where the terminals differ: xterm's own Home and End and modified keys (tmux
+// and screen pass those on in xterm's form), keys in the application mode a
+// program before may have left, the Linux console's function keys.
+constexpr auto sentByOne = std::to_array<SentOn>({
+    {"xterm-256color", {"Home", "\x1b[H", named(KeyName::home)}},
+    {"xterm-256color", {"End", "\x1b[F", named(KeyName::end)}},
+    {"xterm-256color", {"Up in application mode", "\x1bOA", named(KeyName::up)}},
+    {"xterm-256color", {"Home in application mode", "\x1bOH", named(KeyName::home)}},
+    {"xterm-256color", {"End in application mode", "\x1bOF", named(KeyName::end)}},
+    {"xterm-256color", {"keypad Enter", "\x1bOM", code(13)}},
+    {"xterm-256color", {"keypad 1", "\x1bOq", code('1')}},
+    {"xterm-256color", {"Ctrl+Left", "\x1b[1;5D", named(KeyName::ctrlLeft)}},
+    {"xterm-256color", {"Ctrl+Right", "\x1b[1;5C", named(KeyName::ctrlRight)}},
+    {"xterm-256color", {"Ctrl+Home", "\x1b[1;5H", named(KeyName::ctrlHome)}},
+    {"xterm-256color", {"Ctrl+End", "\x1b[1;5F", named(KeyName::ctrlEnd)}},
+    {"xterm-256color", {"Ctrl+PgDn", "\x1b[6;5~", named(KeyName::ctrlPageDown)}},
+    {"xterm-256color", {"Ctrl+Up", "\x1b[1;5A", refused}},
+    {"xterm-256color", {"Ctrl+Del", "\x1b[3;5~", refused}},
+    {"xterm-256color", {"Shift+Left", "\x1b[1;2D", named(KeyName::left)}},
+    {"xterm-256color", {"Alt+Left", "\x1b[1;3D", refused}},
+    {"xterm-256color", {"Shift+Tab", "\x1b[Z", refused}},
+    {"xterm-256color", {"F1", "\x1bOP", refused}},
+    {"xterm-256color", {"F5", "\x1b[15~", refused}},
+    {"xterm-256color", {"Ctrl+Backspace, modifyOtherKeys", "\x1b[27;5;127~", code(127)}},
+    {"xterm-256color", {"Ctrl+Backspace, CSI u", "\x1b[127;5u", code(127)}},
+    {"xterm-256color", {"Ctrl+Enter, modifyOtherKeys", "\x1b[27;5;13~", code(10)}},
+    {"xterm-256color", {"Ctrl+Shift+A, CSI u", "\x1b[65;6u", code(1)}},
+    {"tmux-256color", {"Ctrl+Left", "\x1b[1;5D", named(KeyName::ctrlLeft)}},
+    {"tmux-256color", {"Ctrl+Home", "\x1b[1;5H", named(KeyName::ctrlHome)}},
+    {"tmux-256color", {"Ctrl+End", "\x1b[1;5F", named(KeyName::ctrlEnd)}},
+    {"tmux-256color", {"Ctrl+PgDn", "\x1b[6;5~", named(KeyName::ctrlPageDown)}},
+    {"tmux-256color", {"F1", "\x1bOP", refused}},
+    {"tmux-256color", {"Shift+Tab", "\x1b[Z", refused}},
+    {"screen-256color", {"Ctrl+Right", "\x1b[1;5C", named(KeyName::ctrlRight)}},
+    {"screen-256color", {"Ctrl+End", "\x1b[1;5F", named(KeyName::ctrlEnd)}},
+    {"screen-256color", {"F1", "\x1bOP", refused}},
+    {"linux", {"F1", "\x1b[[A", refused}},
+    {"linux", {"F5", "\x1b[[E", refused}},
+    {"linux", {"F6", "\x1b[17~", refused}},
+    {"linux", {"Shift+Tab", "\x1b\t", refused}},
+});
+
+TEST(KeyDecoderTest, DecodesWhatOneTerminalSendsItsOwnWay) {
+  for (const auto& [terminal, sent] : sentByOne) {
+    EXPECT_EQ(decodeOn(terminal, sent.bytes), showKey(sent.expected)) << sent.key << " on " << terminal;
+  }
+}
+
+TEST(KeyDecoderTest, KeepsTheOrderOfABurst) {
+  EXPECT_EQ(decodeOn("xterm-256color", "h\xc3\xa9\x1b[D\x1b[2~\x7f\x1b[1;5F\r"),
+            "code 104, code 130, left, insert, code 8, ctrlEnd, code 13");
+}
+
+TEST(KeyDecoderTest, TakesNoMoreOfALongBurstThanItHasRoomFor) {
+  std::string pasted;
+  for (int i = 0; i < 1000; ++i) {
+    pasted += static_cast<char>('a' + i % 26);
+  }
+  KeyDecoder decoder("xterm-256color");
+  std::string decoded;
+  for (std::string_view rest = pasted; !rest.empty();) {
+    const std::size_t room = decoder.room();
+    ASSERT_GT(room, 0U);
+    EXPECT_EQ(decoder.push(rest), std::min(room, rest.size()));
+    rest.remove_prefix(std::min(room, rest.size()));
+    while (const auto key = decoder.next()) {
+      decoded += static_cast<char>(key->code);
+    }
+  }
+  EXPECT_EQ(decoded, pasted);
+}
+
+// A key whose bytes come in two reads, the second within the wait for the rest.
+TEST(KeyDecoderTest, WaitsForTheRestOfAKeyCutBetweenReads) {
+  const std::vector<std::array<std::string_view, 2>> halves{
+      {"\x1b", "[A"}, {"\x1b[1;5", "D"}, {"\x1b[3", "~"}, {"\xc3", "\xa9"}, {"\xe2\x98", "\xba"}};
+  const std::vector<Key> expected{named(KeyName::up), named(KeyName::ctrlLeft), named(KeyName::del), code(130),
+                                  code(1)};
+  for (std::size_t i = 0; i < halves.size(); ++i) {
+    KeyDecoder decoder("xterm-256color");
+    decoder.push(halves[i][0]);
+    EXPECT_FALSE(decoder.next().has_value()) << i;
+    EXPECT_TRUE(decoder.waitingForRest()) << i;
+    EXPECT_EQ(showKeys(decode(decoder, halves[i][1])), showKey(expected[i])) << i;
+  }
+}
+
+TEST(KeyDecoderTest, ALoneEscIsEscOnceTheWaitForMoreHasPassed) {
+  KeyDecoder decoder("xterm-256color");
+  decoder.push("\x1b");
+  EXPECT_FALSE(decoder.next().has_value());
+  EXPECT_TRUE(decoder.waitingForRest());
+  EXPECT_GT(decoder.restWait().count(), 0);
+  EXPECT_EQ(showKey(decoder.force().value_or(refused)), "code 27");
+  EXPECT_FALSE(decoder.next().has_value());
+  EXPECT_FALSE(decoder.waitingForRest());
+}
+
+// The rest of a cut-off sequence is not typed as text, and what follows it
+// decodes as usual.
+TEST(KeyDecoderTest, ASequenceCutOffIsOneRefusedKey) {
+  const std::vector<std::string_view> cutOff{"\x1b[", "\x1b[1;5", "\x1b[?1;2", "\x1bO", "\x1bP12", "\x1b[M !"};
+  for (const std::string_view bytes : cutOff) {
+    KeyDecoder decoder("xterm-256color");
+    EXPECT_EQ(showKeys(decode(decoder, bytes)), "other") << ::testing::PrintToString(bytes);
+    EXPECT_EQ(showKeys(decode(decoder, "x")), "code 120") << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST(KeyDecoderTest, MalformedBytesGiveRefusedKeysAndNeverText) {
+  const std::vector<Sent> malformed{
+      {"a byte UTF-8 never uses", "\xff", refused},
+      {"a lead byte without its continuation", "\xc3", refused},
+      {"an encoded surrogate", "\xed\xa0\x80", refused},
+      {"a code point beyond Unicode", "\xf4\x90\x80\x80", refused},
+      {"an unknown CSI", "\x1b[99z", refused},
+      {"a parameter too large for any number", "\x1b[99999999999999999999~", refused},
+      {"a device control string", "\x1bP1$r\x1b\\", refused},
+  };
+  for (const Sent& sent : malformed) {
+    EXPECT_EQ(decodeOn("xterm-256color", sent.bytes), showKey(sent.expected)) << sent.key;
+  }
+  // The character after a broken one is still typed.
+  EXPECT_EQ(decodeOn("xterm-256color", "\xc3("), "other, code 40");
+}
+
+TEST(KeyDecoderTest, ASequenceThatFillsTheBufferIsForcedOutAsOneRefusedKey) {
+  KeyDecoder decoder("xterm-256color");
+  const std::string endless = "\x1b[" + std::string(1000, '1');
+  const std::size_t taken = decoder.push(endless);
+  ASSERT_LT(taken, endless.size());
+  EXPECT_FALSE(decoder.next().has_value());
+  EXPECT_EQ(decoder.room(), 0U);
+  EXPECT_EQ(showKey(decoder.force().value_or(code(0))), "other");
+  // The rest of it, up to its final, is not typed as text.
+  EXPECT_EQ(showKeys(decode(decoder, endless.substr(taken) + "~x")), "code 120");
+}
+
+} // namespace
+} // namespace colorsetup

@@ -1,0 +1,376 @@
+#include "terminal/TerminalRenderer.h"
+
+#include "harness/VirtualTerminal.h"
+#include "terminal/cp437.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+namespace colorsetup {
+namespace {
+
+using testing::CursorShape;
+using testing::ScreenCell;
+using testing::terminalDefaultColor;
+using testing::VirtualTerminal;
+
+struct TerminalKind {
+  const char* term;
+  bool trueColor;
+  bool eightColors;
+  [[nodiscard]] std::string name() const { return std::string(term) + (trueColor ? " truecolor" : ""); }
+};
+
+const std::array terminalKinds{TerminalKind{"xterm-256color", true, false},
+                               TerminalKind{"xterm-256color", false, false},
+                               TerminalKind{"tmux-256color", false, false},
+                               TerminalKind{"screen-256color", false, false}, TerminalKind{"linux", false, true}};
+
+void setCell(ScreenImage& image, int row, int column, Cell cell) {
+  image.cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1)) = cell;
+}
+
+Cell cellOf(const ScreenImage& image, int row, int column) {
+  return image.cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1));
+}
+
+ScreenImage uniformImage(std::uint8_t attribute) {
+  ScreenImage image;
+  for (auto& row : image.cells) {
+    row.fill(Cell{' ', attribute});
+  }
+  return image;
+}
+
+// What a cell of the grid must look like on the terminal: an 8-colour
+// terminal shows a bright foreground as its dark form in bold.
+ScreenCell expectedCell(Cell cell, bool eightColors) {
+  const int foreground = cell.attribute & 15;
+  return {glyphOf(cell.code), eightColors ? foreground % 8 : foreground, (cell.attribute >> 4) & 7,
+          (cell.attribute & 128) != 0, eightColors && foreground >= 8};
+}
+
+// The renderer drawing into libvterm, as the display draws into a terminal.
+class RenderedTerminal {
+public:
+  RenderedTerminal(const TerminalKind& kind, TerminalSize size)
+      : kind_(kind), renderer_(loadCapabilities(kind.term, kind.trueColor ? "truecolor" : "")),
+        terminal_(size.rows, size.columns), size_(size) {}
+
+  std::string render(const ScreenImage& image) { return feed(renderer_.render(image, size_)); }
+  std::string release(const ScreenImage& image) { return feed(renderer_.release(image, size_)); }
+  void forget() { renderer_.forget(); }
+  void resize(TerminalSize size) {
+    size_ = size;
+    terminal_.resize(size.rows, size.columns);
+  }
+  VirtualTerminal& terminal() { return terminal_; }
+
+  // Where the terminal differs from the image, the first few cells.
+  [[nodiscard]] std::string differences(const ScreenImage& image) const {
+    std::ostringstream out;
+    int found = 0;
+    for (int row = 1; row <= size_.rows; ++row) {
+      for (int column = 1; column <= size_.columns; ++column) {
+        const ScreenCell shown = terminal_.cell(row, column);
+        if (shown != wanted(image, row, column) && ++found <= 5) {
+          out << "row " << row << " column " << column << ": " << shown << ", wanted " << wanted(image, row, column)
+              << "\n";
+        }
+      }
+    }
+    return out.str();
+  }
+
+private:
+  [[nodiscard]] ScreenCell wanted(const ScreenImage& image, int row, int column) const {
+    if (row <= screenRows && column <= screenColumns) {
+      return expectedCell(cellOf(image, row, column), kind_.eightColors);
+    }
+    const int border = image.borderRegister & 15;
+    const int shownBorder = kind_.eightColors ? border % 8 : border;
+    return {U' ', shownBorder, shownBorder, false, kind_.eightColors && border >= 8};
+  }
+
+  std::string feed(std::string bytes) {
+    terminal_.feed(bytes);
+    return bytes;
+  }
+
+  TerminalKind kind_;
+  TerminalRenderer renderer_;
+  VirtualTerminal terminal_;
+  TerminalSize size_;
+};
+
+constexpr TerminalSize gridSize{25, 80};
+
+// Every attribute byte once: background by row, foreground and blink by column.
+ScreenImage everyAttribute() {
+  ScreenImage image = uniformImage(7);
+  for (int background = 0; background < 8; ++background) {
+    for (int column = 0; column < 32; ++column) {
+      const auto attribute = static_cast<std::uint8_t>((column >= 16 ? 128 : 0) + 16 * background + column % 16);
+      setCell(image, background + 1, column + 1, Cell{'A', attribute});
+    }
+  }
+  return image;
+}
+
+TEST(TerminalRenderer, DrawsEveryAttributeWithItsColoursAndBlink) {
+  for (const auto& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, gridSize);
+    const ScreenImage image = everyAttribute();
+    const std::string bytes = rendered.render(image);
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+    // Exact colours where the terminal takes them: brown is not ANSI yellow.
+    EXPECT_EQ(bytes.find("\x1b[38;2;170;85;0m") != std::string::npos, kind.trueColor) << kind.name();
+  }
+}
+
+TEST(TerminalRenderer, NeverLeavesACellInTheTerminalsOwnColours) {
+  for (const auto& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, {30, 100});
+    rendered.render(uniformImage(7));
+    const std::string blank = rendered.terminal().cellsNotMatching({1, 1, 30, 100}, [](const ScreenCell& cell) {
+      return cell.foreground != terminalDefaultColor && cell.background != terminalDefaultColor;
+    });
+    EXPECT_EQ(blank, "") << kind.name();
+  }
+}
+
+TEST(TerminalRenderer, ShowsEveryCharacterCodeAsItsGlyphWithoutSendingControlBytes) {
+  ScreenImage image = uniformImage(7);
+  for (int code = 0; code < 256; ++code) {
+    setCell(image, code / 80 + 1, code % 80 + 1, Cell{static_cast<std::uint8_t>(code), 7});
+  }
+  RenderedTerminal rendered(terminalKinds[1], gridSize);
+  const std::string bytes = rendered.render(image);
+  EXPECT_EQ(rendered.differences(image), "");
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    ASSERT_TRUE(value >= 0x20 || value == 0x1b) << "control byte " << int{value} << " sent";
+  }
+  struct Case {
+    int code;
+    char32_t glyph;
+  };
+  for (const auto& c : {Case{0, U' '}, Case{1, U'☺'}, Case{7, U'•'}, Case{10, U'◙'}, Case{13, U'♪'}, Case{27, U'←'},
+                        Case{127, U'⌂'}, Case{176, U'░'}, Case{255, U' '}}) {
+    EXPECT_EQ(rendered.terminal().cell(c.code / 80 + 1, c.code % 80 + 1).glyph, c.glyph) << "code " << c.code;
+  }
+}
+
+TEST(TerminalRenderer, PaintsTheAreaBeyondTheGridInTheBorderColour) {
+  for (const auto& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, {30, 100});
+    ScreenImage image = everyAttribute();
+    image.borderRegister = 16 + 4; // red, with the high-background flag
+    rendered.render(image);
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+    EXPECT_EQ(rendered.terminal().cell(30, 100).background, 4) << kind.name();
+
+    image.borderRegister = 9;
+    rendered.render(image);
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+  }
+}
+
+TEST(TerminalRenderer, ShowsTheCursorWhereAndAsTheScreenSays) {
+  struct Case {
+    CursorState cursor;
+    CursorShape shape = CursorShape::block;
+  };
+  RenderedTerminal rendered(terminalKinds[1], gridSize);
+  ScreenImage image = uniformImage(7);
+  for (const auto& c :
+       {Case{{{2, 1}, true, false}, CursorShape::underline}, Case{{{2, 5}, true, true}, CursorShape::block},
+        Case{{{25, 80}, true, false}, CursorShape::underline}, Case{{{1, 1}, false, false}, {}},
+        Case{{{12, 40}, true, true}, CursorShape::block}}) {
+    image.cursor = c.cursor;
+    rendered.render(image);
+    const auto& terminal = rendered.terminal();
+    const std::string where = std::to_string(c.cursor.position.row) + "," + std::to_string(c.cursor.position.column);
+    EXPECT_EQ(terminal.cursorVisible(), c.cursor.visible) << where;
+    if (c.cursor.visible) {
+      EXPECT_EQ(terminal.cursor(), c.cursor.position) << where;
+      EXPECT_EQ(terminal.cursorShape(), c.shape) << where;
+    }
+  }
+}
+
+TEST(TerminalRenderer, UsesTheVeryVisibleCursorAsTheBlockWhereTheShapeCannotBeSet) {
+  RenderedTerminal rendered(terminalKinds[4], gridSize);
+  ScreenImage image = uniformImage(7);
+  image.cursor = {{3, 3}, true, true};
+  EXPECT_NE(rendered.render(image).find("\x1b[?25h\x1b[?8c"), std::string::npos);
+  image.cursor.insertShape = false;
+  EXPECT_EQ(rendered.render(image), "\x1b[?25h\x1b[?0c");
+}
+
+TEST(TerminalRenderer, GivesTheCursorAndColoursBackAtTheEnd) {
+  for (const auto& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, {30, 100});
+    ScreenImage image = uniformImage(0x1e);
+    image.cursor = {{2, 5}, false, true};
+    rendered.render(image);
+    image.cursor.position = {3, 1};
+    const std::string bytes = rendered.release(image);
+    auto& terminal = rendered.terminal();
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+    EXPECT_TRUE(terminal.cursorVisible()) << kind.name();
+    EXPECT_EQ(terminal.cursor(), (ScreenPosition{3, 1})) << kind.name();
+    // The shell's next words come in the terminal's own colours.
+    terminal.feed("$");
+    EXPECT_EQ(terminal.cell(3, 1), (ScreenCell{U'$', terminalDefaultColor, terminalDefaultColor})) << kind.name();
+    // The terminal's own shape, not the steady block of terminfo's reset string.
+    const bool setsShapes = std::string(kind.term) != "linux" && std::string(kind.term) != "screen-256color";
+    EXPECT_EQ(bytes.find("\x1b[0 q") != std::string::npos, setsShapes) << kind.name();
+    EXPECT_EQ(bytes.find("\x1b[2 q"), std::string::npos) << kind.name();
+  }
+}
+
+TEST(TerminalRenderer, OnATerminalTooSmallShowsANoticeUntilItIsEnlarged) {
+  for (const auto& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, {20, 64});
+    ScreenImage image = everyAttribute();
+    image.cursor = {{2, 1}, true, false};
+    rendered.render(image);
+    auto& terminal = rendered.terminal();
+    EXPECT_TRUE(terminal.find("colorsetup needs a terminal of at least 80 columns and 25 rows (this one has 64x20)"))
+        << kind.name() << "\n"
+        << terminal.screenText();
+    EXPECT_FALSE(terminal.cursorVisible()) << kind.name();
+    EXPECT_EQ(rendered.render(image), "") << kind.name();
+
+    rendered.resize({25, 79});
+    rendered.render(image);
+    EXPECT_TRUE(terminal.find("(this one has 79x25)")) << kind.name();
+
+    rendered.resize({26, 80});
+    rendered.render(image);
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+    EXPECT_TRUE(terminal.cursorVisible()) << kind.name();
+  }
+}
+
+TEST(TerminalRenderer, SendsOnlyWhatChanged) {
+  for (const auto& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, gridSize);
+    ScreenImage image = uniformImage(0x02);
+    const std::string first = rendered.render(image);
+    // One colour pair for the whole screen: a handful of sequences, not one per cell.
+    EXPECT_LE(std::count(first.begin(), first.end(), '\x1b'), 6) << kind.name();
+    EXPECT_EQ(rendered.render(image), "") << kind.name();
+
+    setCell(image, 10, 40, Cell{'x', 0x02});
+    const std::string oneCell = rendered.render(image);
+    EXPECT_LE(oneCell.size(), 10U) << kind.name() << ": " << oneCell.substr(1);
+    setCell(image, 10, 42, Cell{'y', 0x02});
+    EXPECT_LE(rendered.render(image).size(), 4U) << kind.name();
+    setCell(image, 10, 43, Cell{'z', 0x84});
+    EXPECT_LE(rendered.render(image).size(), 20U) << kind.name();
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+    EXPECT_EQ(rendered.render(image), "") << kind.name();
+  }
+}
+
+// Erasing, moving and colour changes the short way, where the terminal has
+// the means: each change is checked for its bytes on xterm-256color and for
+// its result on every kind of terminal.
+TEST(TerminalRenderer, ErasesBlanksAndMovesTheCursorTheShortWay) {
+  const auto text = [](ScreenImage& image, int row, int column, std::string_view words, std::uint8_t attribute) {
+    for (const char letter : words) {
+      setCell(image, row, column++, Cell{static_cast<std::uint8_t>(letter), attribute});
+    }
+  };
+  struct Case {
+    const char* change;
+    std::function<void(ScreenImage&)> apply;
+    std::size_t mostBytes; // on xterm-256color, with the cursor's way back
+  };
+  const std::array cases{
+      Case{"a long text blanked to the end of its row",
+           [&](ScreenImage& image) { text(image, 5, 11, std::string(70, ' '), 0x1e); }, 16},
+      Case{"a run in the middle of a row blanked",
+           [&](ScreenImage& image) { text(image, 7, 15, std::string(30, ' '), 0x1e); }, 20},
+      Case{"the cursor one cell to the left", [](ScreenImage& image) { image.cursor.position.column -= 1; }, 1},
+      Case{"the cursor to the next row", [](ScreenImage& image) { image.cursor.position.row += 1; }, 4},
+      Case{"both colours of a cell",
+           [](ScreenImage& image) {
+             setCell(image, 9, 9, Cell{'q', 0x52});
+           },
+           20},
+      Case{"every cell blank in another colour", [](ScreenImage& image) { image = uniformImage(0x47); }, 20},
+  };
+  for (const auto& kind : terminalKinds) {
+    for (const Case& c : cases) {
+      RenderedTerminal rendered(kind, gridSize);
+      ScreenImage image = uniformImage(0x1e);
+      text(image, 5, 1, "Some words that run on for most of the row, well past its middle....", 0x1e);
+      text(image, 7, 1, "A shorter line of text that ends in the middle", 0x1e);
+      image.cursor = {{3, 10}, true, false};
+      rendered.render(image);
+      c.apply(image);
+      image.cursor.visible = true;
+      const std::string bytes = rendered.render(image);
+      EXPECT_EQ(rendered.differences(image), "") << kind.name() << ": " << c.change;
+      EXPECT_EQ(rendered.terminal().cursor(), image.cursor.position) << kind.name() << ": " << c.change;
+      if (kind.name() == "xterm-256color") {
+        EXPECT_LE(bytes.size(), c.mostBytes) << c.change << ": " << bytes.substr(1);
+      }
+    }
+  }
+}
+
+// Random screens and random small changes, each brought up to date from the
+// last: whatever route the renderer takes, the terminal must end up right.
+TEST(TerminalRenderer, KeepsTheTerminalRightThroughAnySequenceOfChanges) {
+  std::mt19937 random(20261222); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must be reproducible
+  const auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  for (const auto& kind : terminalKinds) {
+    for (const TerminalSize size : {gridSize, TerminalSize{27, 83}}) {
+      RenderedTerminal rendered(kind, size);
+      ScreenImage image = uniformImage(7);
+      for (int step = 0; step < 60; ++step) {
+        const int changes = pick(4) == 0 ? 400 : 1 + pick(12);
+        for (int change = 0; change < changes; ++change) {
+          // Often at the edges, where the cursor wraps; a few codes and
+          // attributes, so that neighbours often share them.
+          const int column = pick(4) == 0 ? (pick(2) == 0 ? 1 : screenColumns) : 1 + pick(screenColumns);
+          setCell(image, 1 + pick(screenRows), column,
+                  Cell{static_cast<std::uint8_t>(pick(3) == 0 ? pick(256) : ' ' + pick(3)),
+                       static_cast<std::uint8_t>(pick(2) == 0 ? pick(256) : 0x17)});
+        }
+        image.borderRegister = pick(8) == 0 ? pick(32) : image.borderRegister;
+        image.cursor = {{1 + pick(screenRows), 1 + pick(screenColumns)}, pick(2) == 0, pick(2) == 0};
+        rendered.render(image);
+        ASSERT_EQ(rendered.differences(image), "") << kind.name() << " step " << step;
+        const auto& terminal = rendered.terminal();
+        ASSERT_EQ(terminal.cursorVisible(), image.cursor.visible) << kind.name() << " step " << step;
+        if (image.cursor.visible) {
+          ASSERT_EQ(terminal.cursor(), image.cursor.position) << kind.name() << " step " << step;
+        }
+      }
+    }
+  }
+}
+
+TEST(TerminalRenderer, AfterForgettingDrawsEverythingAgainOverWhateverTheTerminalShows) {
+  for (const auto& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, {27, 90});
+    ScreenImage image = everyAttribute();
+    image.borderRegister = 3;
+    rendered.render(image);
+    // What a shell might leave while the program is suspended.
+    rendered.terminal().feed("\x1b[m\x1b[2J\x1b[Hshell prompt $ ls\r\nfiles\r\n");
+    rendered.forget();
+    rendered.render(image);
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+  }
+}
+
+} // namespace
+} // namespace colorsetup
