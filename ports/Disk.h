@@ -18,8 +18,11 @@ using Record = std::array<std::uint8_t, recordSize>;
 class ReplacementFile {
 public:
   virtual ~ReplacementFile() = default;
+  // Writes the next bytes, of any number: a file need not be made of whole
+  // records.
+  virtual void writeBytes(std::span<const std::uint8_t> bytes) = 0;
   // Writes the next 128-byte record.
-  virtual void writeRecord(std::span<const std::uint8_t, recordSize> record) = 0;
+  void writeRecord(std::span<const std::uint8_t, recordSize> record) { writeBytes(record); }
   // Flushes the records to the disk, closes the file and puts it in place of
   // the named file, as the one file of that name in any letter case.
   virtual void commit() = 0;

@@ -50,10 +50,10 @@ PosixReplacementFile::~PosixReplacementFile() {
   }
 }
 
-void PosixReplacementFile::writeRecord(std::span<const std::uint8_t, recordSize> record) {
+void PosixReplacementFile::writeBytes(std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
-  while (written < record.size()) {
-    const ssize_t count = ::write(file_.get(), record.data() + written, record.size() - written);
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(file_.get(), bytes.data() + written, bytes.size() - written);
     if (count < 0 && errno != EINTR) {
       raiseWriting(errno);
     }

@@ -21,7 +21,7 @@ public:
   PosixReplacementFile(PosixReplacementFile&&) = delete;
   PosixReplacementFile& operator=(PosixReplacementFile&&) = delete;
 
-  void writeRecord(std::span<const std::uint8_t, recordSize> record) override;
+  void writeBytes(std::span<const std::uint8_t> bytes) override;
   void commit() override;
 
 private:

@@ -9,9 +9,7 @@ namespace {
 
 class RecordLog : public ReplacementFile {
 public:
-  void writeRecord(std::span<const std::uint8_t, recordSize> record) override {
-    records.emplace_back(record.begin(), record.end());
-  }
+  void writeBytes(std::span<const std::uint8_t> bytes) override { records.emplace_back(bytes.begin(), bytes.end()); }
   void commit() override {}
 
   std::vector<std::vector<std::uint8_t>> records;

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -172,6 +173,25 @@ TEST_F(PosixDiskTest, ReplacementTakesThePlaceOfTheOldFileAndOfEveryOtherSpellin
   EXPECT_EQ(entries(), (std::vector<std::string>{"keep.me", "newcolor.in"}));
   EXPECT_EQ(readFile("newcolor.in"), newScript());
   EXPECT_EQ(readFile("keep.me"), "other");
+}
+
+// A driver copy is no whole number of records; pieces of any size make it up.
+TEST_F(PosixDiskTest, ReplacementOfAnyLengthIsWrittenByteForByte) {
+  writeFile("td.drv", "old");
+  std::vector<std::uint8_t> driver(5304);
+  for (std::size_t i = 0; i < driver.size(); ++i) {
+    driver[i] = static_cast<std::uint8_t>(i * 7);
+  }
+  const auto file = disk.createReplacement("td.drv");
+  const std::span<const std::uint8_t> bytes(driver);
+  file->writeBytes(bytes.first(1));
+  file->writeBytes(bytes.subspan(1, 0));
+  file->writeBytes(bytes.subspan(1, 4000));
+  file->writeBytes(bytes.subspan(4001));
+  file->commit();
+
+  EXPECT_EQ(entries(), std::vector<std::string>{"td.drv"});
+  EXPECT_EQ(readFile("td.drv"), std::string(driver.begin(), driver.end()));
 }
 
 TEST_F(PosixDiskTest, ReplacementIsCreatedWithTheUsualPermissions) {

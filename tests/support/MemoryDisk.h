@@ -52,7 +52,8 @@ public:
   }
   // The `call`-th replacement created (counted from 1) fails to be created.
   void failCreate(int call, std::string text) { faults_[{"create", call}] = std::move(text); }
-  // Writing record number `record` (0, 1, ... within its file) fails.
+  // Writing record number `record` (0, 1, ... within its file) fails: the
+  // write that starts inside it.
   void failRecord(int record, std::string text) { faults_[{"record", record}] = std::move(text); }
   // The `call`-th commit (counted from 1) fails.
   void failCommit(int call, std::string text) { faults_[{"commit", call}] = std::move(text); }
@@ -86,10 +87,11 @@ private:
     Replacement(Replacement&&) = delete;
     Replacement& operator=(Replacement&&) = delete;
 
-    void writeRecord(std::span<const std::uint8_t, recordSize> record) override {
+    // A fault chosen for a record meets the write that starts in it.
+    void writeBytes(std::span<const std::uint8_t> bytes) override {
       requireUncommitted();
       disk_.raiseIfChosen("record", static_cast<int>(bytes_.size() / recordSize));
-      bytes_.insert(bytes_.end(), record.begin(), record.end());
+      bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     }
 
     void commit() override {
