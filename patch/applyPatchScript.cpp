@@ -1,0 +1,208 @@
+#include "patch/applyPatchScript.h"
+
+#include "patch/FileRefused.h"
+#include "patch/assembleInstruction.h"
+#include "patch/driverLayout.h"
+#include "patch/parseHex.h"
+#include "patch/scriptLines.h"
+#include "patch/scriptText.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace colorsetup {
+
+namespace {
+
+using driverLayout::loadAddress;
+
+constexpr std::size_t segmentSize = 0x10000;
+constexpr std::string_view driverName = "IBM0COLO.DRV";
+constexpr std::string_view copyName = "TD.DRV";
+
+// The debugger's work segment and what the script has done to it. The file
+// a load puts at 100 may reach past the segment's end, and so may a write.
+class Debugger {
+public:
+  Debugger(std::string_view script, std::span<const std::uint8_t> driver)
+      : lines_(scriptLines(script)), driver_(driver) {}
+
+  PatchedDriver run() {
+    for (; current_ < lines_.size(); ++current_) {
+      if (!carryOut(upperCase(withoutBlanksAround(lines_[current_])))) {
+        return finish();
+      }
+    }
+    throw FileRefused(lines_.empty() ? "the script is empty"
+                                     : "the script ends after line " + std::to_string(lines_.size()) + " without Q");
+  }
+
+private:
+  [[noreturn]] void refuse(std::string_view reason) const {
+    throw FileRefused("line " + std::to_string(current_ + 1) + ": \"" + std::string(lines_[current_]) +
+                      "\": " + std::string(reason));
+  }
+
+  // False once the script quits.
+  bool carryOut(const std::string& line) {
+    if (line.empty()) {
+      return true;
+    }
+    const std::string_view operand = withoutBlanksAround(std::string_view(line).substr(1));
+    switch (line.front()) {
+    case 'N':
+      name(operand);
+      break;
+    case 'L':
+      requireNoOperand(operand);
+      load();
+      break;
+    case 'E':
+      enter(address(operand));
+      break;
+    case 'A':
+      assemble(address(operand));
+      break;
+    case 'R':
+      setCx(operand);
+      break;
+    case 'W':
+      requireNoOperand(operand);
+      write();
+      break;
+    case 'Q':
+      requireNoOperand(operand);
+      return false;
+    default:
+      refuse("not a command of a patch script");
+    }
+    return true;
+  }
+
+  void requireNoOperand(std::string_view operand) const {
+    if (!operand.empty()) {
+      refuse("this command takes nothing after it");
+    }
+  }
+
+  [[nodiscard]] std::size_t address(std::string_view operand) const {
+    const auto value = parseHex(operand, 4);
+    if (!value) {
+      refuse("not an address");
+    }
+    return *value;
+  }
+
+  // The line after a command, which the command takes as its input.
+  std::string_view takeNextLine(std::string_view wanted) {
+    if (current_ + 1 == lines_.size()) {
+      refuse("the script ends before " + std::string(wanted));
+    }
+    return lines_[++current_];
+  }
+
+  void store(std::size_t address, std::span<const std::uint8_t> bytes) {
+    if (address + bytes.size() > segmentSize) {
+      refuse("runs past the end of the segment");
+    }
+    std::ranges::copy(bytes, memory_.begin() + static_cast<std::ptrdiff_t>(address));
+  }
+
+  void name(std::string_view operand) {
+    if (operand != driverName && operand != copyName) {
+      refuse("names a file other than IBM0COLO.DRV and TD.DRV");
+    }
+    name_ = operand;
+  }
+
+  void load() {
+    if (name_ != driverName) {
+      refuse("loads a file other than IBM0COLO.DRV");
+    }
+    // The script writes BX:CX bytes but sets only CX.
+    if (driver_.size() >= segmentSize) {
+      refuse("IBM0COLO.DRV is 64 KB or more; the script needs it shorter");
+    }
+    std::ranges::copy(driver_, memory_.begin() + loadAddress);
+    cx_ = driver_.size();
+  }
+
+  void enter(std::size_t address) {
+    std::string_view values = takeNextLine("the values to enter");
+    std::vector<std::uint8_t> bytes;
+    while (!(values = withoutBlanksAround(values)).empty()) {
+      const std::size_t length = std::min(values.find_first_of(" \t"), values.size());
+      const auto value = parseHex(values.substr(0, length), 2);
+      if (!value) {
+        refuse("not a line of byte values");
+      }
+      bytes.push_back(static_cast<std::uint8_t>(*value));
+      values.remove_prefix(length);
+    }
+    store(address, bytes);
+  }
+
+  void assemble(std::size_t address) {
+    std::string_view line;
+    while (!withoutBlanksAround(line = takeNextLine("the empty line that ends the assembly")).empty()) {
+      const auto code = assembleInstruction(line, static_cast<std::uint16_t>(address));
+      if (!code) {
+        refuse("not an instruction a patch script assembles");
+      }
+      store(address, *code);
+      address += code->size();
+    }
+  }
+
+  void setCx(std::string_view operand) {
+    if (operand != "CX") {
+      refuse("not a command of a patch script");
+    }
+    const std::string_view line = withoutBlanksAround(takeNextLine("the value for CX"));
+    // An empty answer leaves the register as it is.
+    if (line.empty()) {
+      return;
+    }
+    const auto value = parseHex(line, 4);
+    if (!value) {
+      refuse("not a value for CX");
+    }
+    cx_ = *value;
+  }
+
+  void write() {
+    if (name_ != copyName) {
+      refuse("writes a file other than TD.DRV");
+    }
+    const auto start = memory_.begin() + loadAddress;
+    const auto at = [&](std::size_t fileOffset) { return memory_[loadAddress + fileOffset]; };
+    written_ =
+        PatchedDriver{{start, start + static_cast<std::ptrdiff_t>(cx_)},
+                      {at(driverLayout::cellColors), at(driverLayout::cellColors + 1), at(driverLayout::cellColors + 2),
+                       at(driverLayout::cellColors + 3), at(driverLayout::borderColor)}};
+  }
+
+  [[nodiscard]] PatchedDriver finish() const {
+    if (!written_) {
+      refuse("quits before TD.DRV is written");
+    }
+    return *written_;
+  }
+
+  std::vector<std::string_view> lines_;
+  std::size_t current_ = 0;
+  std::span<const std::uint8_t> driver_;
+  std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(segmentSize + loadAddress);
+  std::string name_;
+  std::size_t cx_ = 0;
+  std::optional<PatchedDriver> written_;
+};
+
+} // namespace
+
+PatchedDriver applyPatchScript(std::string_view script, std::span<const std::uint8_t> driver) {
+  return Debugger(script, driver).run();
+}
+
+} // namespace colorsetup

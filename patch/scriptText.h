@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace colorsetup {
+
+// The debugger takes blanks and tabs alike between the parts of a line.
+bool isBlank(char c);
+std::string_view withoutBlanksAround(std::string_view text);
+// Letter case means nothing to the debugger; upper case is what it shows.
+std::string upperCase(std::string_view text);
+
+} // namespace colorsetup
