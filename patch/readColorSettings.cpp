@@ -1,0 +1,140 @@
+#include "patch/readColorSettings.h"
+
+#include "patch/FileRefused.h"
+#include "patch/driverLayout.h"
+#include "patch/parseHex.h"
+#include "patch/scriptLines.h"
+#include "patch/scriptText.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace colorsetup {
+
+namespace {
+
+constexpr std::string_view firstScriptLine = "NIBM0COLO.DRV";
+constexpr std::size_t attributesLine = 3;
+constexpr std::size_t borderLine = 10;
+constexpr std::string_view borderPrefix = "MOV AL,";
+
+constexpr int largestCellColor = 127;
+constexpr int largestBorderColor = 15;
+
+struct NamedColor {
+  const char* name;
+  int ColorSettings::*field;
+  int largest;
+};
+
+constexpr std::array<NamedColor, 5> namedColors = {{
+    {"protected data cell", &ColorSettings::protectedCell, largestCellColor},
+    {"protected data and cursor", &ColorSettings::protectedCursor, largestCellColor},
+    {"unprotected data cell", &ColorSettings::unprotectedCell, largestCellColor},
+    {"unprotected data and cursor", &ColorSettings::unprotectedCursor, largestCellColor},
+    {"border", &ColorSettings::border, largestBorderColor},
+}};
+
+// Two digits, as the script writer puts every value.
+std::optional<int> twoDigitByte(std::string_view text) {
+  if (text.size() != 2) {
+    return std::nullopt;
+  }
+  const auto value = parseHex(text, 2);
+  return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+}
+
+[[noreturn]] void refuseScriptLine(std::size_t index, std::string_view line) {
+  throw FileRefused("line " + std::to_string(index + 1) + " of the script, \"" + std::string(line) +
+                    "\", is not as colorsetup writes it");
+}
+
+// "hh hh hh hh": the four cell attributes.
+bool readAttributes(std::string_view line, ColorSettings& settings) {
+  if (line.size() != 3 * driverLayout::cellColorCount - 1) {
+    return false;
+  }
+  for (std::size_t index = 0; index < driverLayout::cellColorCount; ++index) {
+    const auto value = twoDigitByte(line.substr(3 * index, 2));
+    if (!value || (index > 0 && line[3 * index - 1] != ' ')) {
+      return false;
+    }
+    settings.*namedColors[index].field = *value;
+  }
+  return true;
+}
+
+// "MOV AL,hh": the border colour.
+bool readBorder(std::string_view line, ColorSettings& settings) {
+  const auto value = twoDigitByte(line.substr(std::min(borderPrefix.size(), line.size())));
+  if (upperCase(line.substr(0, borderPrefix.size())) != borderPrefix || !value) {
+    return false;
+  }
+  settings.border = *value;
+  return true;
+}
+
+ColorSettings readScript(std::string_view text) {
+  const std::vector<std::string_view> lines = scriptLines(text);
+  if (lines.size() <= borderLine) {
+    throw FileRefused("the script ends before its MOV AL line");
+  }
+  ColorSettings settings;
+  if (!readAttributes(lines[attributesLine], settings)) {
+    refuseScriptLine(attributesLine, lines[attributesLine]);
+  }
+  if (!readBorder(lines[borderLine], settings)) {
+    refuseScriptLine(borderLine, lines[borderLine]);
+  }
+  return settings;
+}
+
+ColorSettings readDriver(std::span<const std::uint8_t> file) {
+  ColorSettings settings;
+  for (std::size_t index = 0; index < driverLayout::cellColorCount; ++index) {
+    settings.*namedColors[index].field = file[driverLayout::cellColors + index];
+  }
+  settings.border = file[driverLayout::borderColor];
+  return settings;
+}
+
+bool isScript(std::string_view text) {
+  const std::size_t lineEnd = text.find_first_of("\r\n");
+  return lineEnd != std::string_view::npos && upperCase(text.substr(0, lineEnd)) == firstScriptLine;
+}
+
+bool isPatchedDriver(std::span<const std::uint8_t> file) {
+  return file.size() > driverLayout::borderColor && file[driverLayout::borderMove] == driverLayout::movAlOpcode;
+}
+
+void requireInRange(const ColorSettings& settings) {
+  for (const NamedColor& color : namedColors) {
+    const int value = settings.*color.field;
+    if (value > color.largest) {
+      throw FileRefused("the " + std::string(color.name) + " colour is " + std::to_string(value) +
+                        ", not one from 0 to " + std::to_string(color.largest));
+    }
+  }
+}
+
+} // namespace
+
+ColorSettings readColorSettings(std::span<const std::uint8_t> file) {
+  const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+  ColorSettings settings;
+  if (isScript(text)) {
+    settings = readScript(text);
+  } else if (isPatchedDriver(file)) {
+    settings = readDriver(file);
+  } else {
+    throw FileRefused("neither a patch script written by colorsetup nor a driver patched by one");
+  }
+  requireInRange(settings);
+  return settings;
+}
+
+} // namespace colorsetup
