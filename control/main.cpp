@@ -1,3 +1,4 @@
+#include "control/parseOptions.h"
 #include "control/runProgram.h"
 #include "keys/TerminalKeyboard.h"
 #include "posix/PosixDisk.h"
@@ -5,10 +6,34 @@
 #include "terminal/TerminalDisplay.h"
 #include "terminal/TerminalSpeaker.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
-int main() {
-  using namespace colorsetup;
+namespace {
+
+using namespace colorsetup;
+
+constexpr int exitNoTerminal = 1;
+
+// Standard output and error are the only places left to say anything; if
+// writing there fails too, the exit status still tells.
+void say(const std::string& text, std::FILE* stream) {
+  (void)std::fputs(text.c_str(), stream);
+}
+
+bool enterDirectory(const std::string& directory) {
+  if (chdir(directory.c_str()) == 0) {
+    return true;
+  }
+  const std::string shownName = "'" + directory + "'";
+  say("colorsetup: cannot enter " + shownName + ": " + std::strerror(errno) + "\n", stderr);
+  return false;
+}
+
+int runDialogue() {
   try {
     Terminal terminal;
     TerminalDisplay display(terminal);
@@ -17,10 +42,23 @@ int main() {
     PosixDisk disk;
     runProgram({display, keyboard, speaker, disk});
   } catch (const TerminalUnavailable& unavailable) {
-    // Standard error is the only place left to say it; if that fails too, the
-    // exit status still tells.
-    (void)std::fprintf(stderr, "colorsetup: %s\n", unavailable.what());
-    return 1;
+    say(std::string("colorsetup: ") + unavailable.what() + "\n", stderr);
+    return exitNoTerminal;
   }
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  const CommandLine line = parseOptions({argv, argv + argc}, COLORSETUP_VERSION);
+  if (line.action != CommandLine::Action::runDialogue) {
+    say(line.output, stdout);
+    say(line.errors, stderr);
+    return line.exitStatus;
+  }
+  if (line.options.directory && !enterDirectory(*line.options.directory)) {
+    return exitUsage;
+  }
+  return runDialogue();
 }

@@ -1,0 +1,177 @@
+#include "control/parseOptions.h"
+
+#include <array>
+#include <getopt.h>
+#include <utility>
+
+namespace colorsetup {
+
+namespace {
+
+constexpr std::string_view helpText =
+    R"(Usage: colorsetup [OPTION]...
+Shows a mock-up of the spreadsheet's screen and a chart of the 128 text
+attributes, asks for the four cell colours and the border colour, and on
+confirmation writes newcolor.in, a script for DEBUG.COM that patches a copy of
+the colour screen driver IBM0COLO.DRV and saves it as TD.DRV.
+
+Files, in the working directory, in any letter case:
+  DEBUG.COM      needed; only tested for opening
+  IBM0COLO.DRV   needed; only tested for opening
+  newcolor.in    written once the colours are confirmed
+
+Options:
+  -C, --directory=DIR    look for the files in DIR and write the script there
+      --color-mode=MODE  colours to draw with: auto (as the terminal's
+                         description says), 24bit, 256, 16 or 8
+  -h, --help             show this help and exit
+  -V, --version          show the version and exit
+
+Keys:
+  Enter                   take the line
+  Esc                     blank the line and start it again
+  Backspace, Del          delete before / under the cursor
+  Left (Ctrl+]), Right (Ctrl+\), End (Ctrl+N)
+                          move in the line
+  Ctrl+End (Ctrl+E)       delete to the end of the line
+  Ins (Ctrl+R)            insert or overwrite
+  Tab                     blanks to the next multiple of 8
+  Ctrl+C                  break off: the run ends, nothing is written
+  Ctrl+Z                  (the terminal's suspend key) suspend; fg goes on
+Other characters, control characters included, are typed as PC characters.
+Home, Up, Down, Ctrl+Left, Ctrl+Right, Ctrl+B, Ctrl+F, Ctrl+J, Ctrl+K, Ctrl+L,
+Ctrl+^, Ctrl+_, function keys, Alt combinations and characters the PC
+character set lacks are refused with a beep.
+
+Exit status: 0 when the dialogue ran, however it ended; 1 when the terminal
+cannot show it; 2 for a command line refused or a DIR that cannot be entered.
+)";
+
+constexpr std::string_view tryHelp = "Try 'colorsetup --help'.\n";
+
+// Options without a short form get keys beyond the characters.
+constexpr int colorModeKey = 0x100;
+
+constexpr std::string_view shortOptions = ":hVC:"; // ':' first: a missing argument is told apart
+constexpr std::array<option, 5> longOptions{{
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"directory", required_argument, nullptr, 'C'},
+    {"color-mode", required_argument, nullptr, colorModeKey},
+    {nullptr, 0, nullptr, 0},
+}};
+
+constexpr std::array<std::pair<std::string_view, ColorModeOption>, 5> colorModes{{
+    {"auto", ColorModeOption::automatic},
+    {"24bit", ColorModeOption::trueColor},
+    {"256", ColorModeOption::palette256},
+    {"16", ColorModeOption::colors16},
+    {"8", ColorModeOption::colors8},
+}};
+
+CommandLine refused(const std::string& reason) {
+  CommandLine line;
+  line.action = CommandLine::Action::refuse;
+  line.errors = "colorsetup: " + reason + "\n" + std::string(tryHelp);
+  line.exitStatus = exitUsage;
+  return line;
+}
+
+std::optional<ColorModeOption> colorModeNamed(std::string_view name) {
+  for (const auto& [word, mode] : colorModes) {
+    if (word == name) {
+      return mode;
+    }
+  }
+  return std::nullopt;
+}
+
+const option* longOptionFor(int key) {
+  for (const option& candidate : longOptions) {
+    if (candidate.name != nullptr && candidate.val == key) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+// getopt_long's own messages go straight to standard error; these say the
+// same in the words of the option as it was written.
+std::string whatIsWrong(int result, int key, std::string_view written) {
+  const option* known = longOptionFor(key);
+  const bool longForm = written.starts_with("--");
+  const std::string longName = known != nullptr ? std::string("--") + known->name : std::string(written);
+  if (result == ':') {
+    return longForm ? "option '" + longName + "' requires an argument"
+                    : "option requires an argument -- '" + std::string(1, static_cast<char>(key)) + "'";
+  }
+  if (known != nullptr && longForm) {
+    return "option '" + longName + "' doesn't allow an argument";
+  }
+  if (key != 0) {
+    return "invalid option -- '" + std::string(1, static_cast<char>(key)) + "'";
+  }
+  return "unrecognized option '" + std::string(written) + "'";
+}
+
+// Takes one option into `line`; false when it ends the reading.
+bool takeOption(int key, const char* argument, CommandLine& line, std::string_view version) {
+  switch (key) {
+  case 'h':
+    line.action = CommandLine::Action::showHelp;
+    line.output = helpText;
+    return false;
+  case 'V':
+    line.action = CommandLine::Action::showVersion;
+    line.output = "colorsetup " + std::string(version) + "\n";
+    return false;
+  case 'C':
+    line.options.directory = argument;
+    return true;
+  case colorModeKey:
+    if (const auto mode = colorModeNamed(argument)) {
+      line.options.colorMode = *mode;
+      return true;
+    }
+    line = refused("invalid color mode '" + std::string(argument) + "': use auto, 24bit, 256, 16 or 8");
+    return false;
+  default:
+    return true;
+  }
+}
+
+} // namespace
+
+CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_view version) {
+  // getopt_long reorders the pointers, never the texts: it gets copies of both.
+  std::vector<std::string> texts = arguments;
+  std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
+  for (std::string& text : texts) {
+    argv.push_back(text.data());
+  }
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(texts.size());
+
+  CommandLine line;
+  optind = 0; // a fresh start for every call
+  opterr = 0;
+  for (;;) {
+    const int result = getopt_long(argc, argv.data(), shortOptions.data(), longOptions.data(), nullptr);
+    if (result == -1) {
+      break;
+    }
+    if (result == '?' || result == ':') {
+      return refused(whatIsWrong(result, optopt, argv.at(static_cast<std::size_t>(optind - 1))));
+    }
+    if (!takeOption(result, optarg, line, version)) {
+      return line;
+    }
+  }
+  if (optind < argc) {
+    return refused("extra operand '" + std::string(argv.at(static_cast<std::size_t>(optind))) + "'");
+  }
+  return line;
+}
+
+} // namespace colorsetup

@@ -1,0 +1,144 @@
+#include "control/parseOptions.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace colorsetup {
+namespace {
+
+using Action = CommandLine::Action;
+
+constexpr std::string_view tryHelp = "Try 'colorsetup --help'.\n";
+
+struct Case {
+  std::vector<std::string> arguments; // after the program's name
+  Action action;
+  int exitStatus;
+  std::string errors;
+  Options options;
+
+  friend std::ostream& operator<<(std::ostream& out, const Case& c) {
+    out << "colorsetup";
+    for (const std::string& argument : c.arguments) {
+      out << " [" << argument << "]";
+    }
+    return out;
+  }
+};
+
+Case run(std::vector<std::string> arguments, Options options = {}) {
+  return {std::move(arguments), Action::runDialogue, 0, "", std::move(options)};
+}
+
+Case help(std::vector<std::string> arguments) {
+  return {std::move(arguments), Action::showHelp, 0, "", {}};
+}
+
+Case version(std::vector<std::string> arguments) {
+  return {std::move(arguments), Action::showVersion, 0, "", {}};
+}
+
+Case refuse(std::vector<std::string> arguments, const std::string& reason) {
+  return {std::move(arguments), Action::refuse, 2, "colorsetup: " + reason + "\n" + std::string(tryHelp), {}};
+}
+
+Options inFolder(std::string folder) {
+  return {std::move(folder), ColorModeOption::automatic};
+}
+
+Options withColors(ColorModeOption mode) {
+  return {std::nullopt, mode};
+}
+
+std::vector<Case> cases() {
+  using enum ColorModeOption;
+  constexpr std::string_view modes = "': use auto, 24bit, 256, 16 or 8";
+  return {
+      run({}),
+      run({"--"}),
+      run({"-C", "spreadsheet"}, inFolder("spreadsheet")),
+      run({"-Cspreadsheet"}, inFolder("spreadsheet")),
+      run({"--directory=a b"}, inFolder("a b")),
+      run({"--directory", "-h"}, inFolder("-h")),
+      run({"--dir=x"}, inFolder("x")),
+      run({"-C", "one", "-C", "two"}, inFolder("two")),
+      run({"-C", ""}, inFolder("")),
+      run({"--color-mode=auto"}, withColors(automatic)),
+      run({"--color-mode=24bit"}, withColors(trueColor)),
+      run({"--color-mode", "256"}, withColors(palette256)),
+      run({"--color-mode=16", "-C", "d"}, {"d", colors16}),
+      run({"--color=8"}, withColors(colors8)),
+      help({"-h"}),
+      help({"--help"}),
+      help({"--he"}),
+      // The first of help and version acts at once, whatever follows it.
+      help({"--help", "--bogus"}),
+      help({"-hV"}),
+      help({"extra", "-h"}),
+      version({"-V"}),
+      version({"--version", "-h"}),
+      version({"-Vx"}),
+      refuse({"extra"}, "extra operand 'extra'"),
+      refuse({"-C", "d", "extra"}, "extra operand 'extra'"),
+      refuse({"--", "-h"}, "extra operand '-h'"),
+      refuse({"-x"}, "invalid option -- 'x'"),
+      refuse({"-xV"}, "invalid option -- 'x'"),
+      refuse({"--bogus"}, "unrecognized option '--bogus'"),
+      refuse({"--bogus=1", "--help"}, "unrecognized option '--bogus=1'"),
+      refuse({"--help=yes"}, "option '--help' doesn't allow an argument"),
+      refuse({"--vers=1"}, "option '--version' doesn't allow an argument"),
+      refuse({"-C"}, "option requires an argument -- 'C'"),
+      refuse({"--directory"}, "option '--directory' requires an argument"),
+      refuse({"--color-mode"}, "option '--color-mode' requires an argument"),
+      refuse({"--color-mode=true"}, "invalid color mode 'true" + std::string(modes)),
+      refuse({"--color-mode="}, "invalid color mode '" + std::string(modes)),
+      refuse({"--color-mode=16", "--color-mode=AUTO"}, "invalid color mode 'AUTO" + std::string(modes)),
+  };
+}
+
+class ParseOptionsTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseOptionsTest, ReadsTheCommandLine) {
+  const Case& c = GetParam();
+  std::vector<std::string> arguments{"colorsetup"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const std::vector<std::string> before = arguments;
+
+  const CommandLine line = parseOptions(arguments, "9.8.7");
+
+  EXPECT_EQ(line.action, c.action);
+  EXPECT_EQ(line.exitStatus, c.exitStatus);
+  EXPECT_EQ(line.errors, c.errors);
+  EXPECT_EQ(line.output.empty(), c.action != Action::showHelp && c.action != Action::showVersion) << line.output;
+  if (c.action == Action::showVersion) {
+    EXPECT_EQ(line.output, "colorsetup 9.8.7\n");
+  }
+  if (c.action == Action::runDialogue) {
+    EXPECT_EQ(line.options.directory, c.options.directory);
+    EXPECT_EQ(line.options.colorMode, c.options.colorMode);
+  }
+  EXPECT_EQ(arguments, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseOptionsTest, ::testing::ValuesIn(cases()));
+
+// The help is the one place a user learns the options and keys from without
+// the manual page: every option and the files are named in it.
+TEST(ParseOptionsTest, HelpNamesTheOptionsTheFilesAndTheKeys) {
+  const std::string help = parseOptions({"colorsetup", "--help"}, "1").output;
+  for (const char* word :
+       {"Usage: colorsetup [OPTION]...", "-C, --directory=DIR", "--color-mode=MODE", "-h, --help", "-V, --version",
+        "DEBUG.COM", "IBM0COLO.DRV", "newcolor.in", "Enter", "Esc", "Ctrl+C", "Ctrl+Z", "refused with a beep"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  for (const char character : help) {
+    EXPECT_TRUE(character == '\n' || (character >= ' ' && character <= '~')) << int{character};
+  }
+  EXPECT_TRUE(help.ends_with(".\n"));
+}
+
+} // namespace
+} // namespace colorsetup

@@ -1,0 +1,106 @@
+#include "Dialogue.h"
+#include "PtySession.h"
+#include "RunEnding.h"
+#include "ScratchFolder.h"
+#include "ports/ColorSettings.h"
+#include "support/ExpectedScript.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace colorsetup {
+namespace {
+
+using testing::acceptDefaults;
+using testing::expectedScript;
+using testing::expectOrdinaryEnding;
+using testing::ProcessEnd;
+using testing::PtySession;
+using testing::ScratchFolder;
+using testing::SessionOptions;
+
+constexpr std::string_view tryHelp = "Try 'colorsetup --help'.\n";
+
+struct Case {
+  std::vector<std::string> arguments;
+  int exitStatus;
+  // What standard output starts with, and standard error is.
+  std::string outputStart;
+  std::string errors;
+
+  friend std::ostream& operator<<(std::ostream& out, const Case& c) {
+    for (const std::string& argument : c.arguments) {
+      out << " [" << argument << "]";
+    }
+    return out;
+  }
+};
+
+// Run in a folder that holds the two files and a file "plain" that is no
+// folder.
+std::vector<Case> cases() {
+  return {
+      {{"--help"}, 0, "Usage: colorsetup [OPTION]...\n", ""},
+      {{"-h", "-C", "nowhere"}, 0, "Usage: colorsetup [OPTION]...\n", ""},
+      {{"--version"}, 0, "colorsetup " COLORSETUP_VERSION "\n", ""},
+      {{"-x"}, 2, "", "colorsetup: invalid option -- 'x'\n" + std::string(tryHelp)},
+      {{"--colour-mode=16"}, 2, "", "colorsetup: unrecognized option '--colour-mode=16'\n" + std::string(tryHelp)},
+      {{"DEBUG.COM"}, 2, "", "colorsetup: extra operand 'DEBUG.COM'\n" + std::string(tryHelp)},
+      {{"--color-mode=88"},
+       2,
+       "",
+       "colorsetup: invalid color mode '88': use auto, 24bit, 256, 16 or 8\n" + std::string(tryHelp)},
+      {{"-C", "nowhere"}, 2, "", "colorsetup: cannot enter 'nowhere': No such file or directory\n"},
+      {{"--directory=plain"}, 2, "", "colorsetup: cannot enter 'plain': Not a directory\n"},
+  };
+}
+
+class CommandLineTest : public ::testing::TestWithParam<Case> {};
+
+// Whatever only prints, prints to its pipes and leaves the terminal alone:
+// not a byte written to it, its line settings untouched, no file made.
+TEST_P(CommandLineTest, AnswersWithoutTouchingTheTerminal) {
+  const Case& c = GetParam();
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  folder.writeFile("plain");
+  SessionOptions options;
+  options.folder = folder.path();
+  options.command.insert(options.command.end(), c.arguments.begin(), c.arguments.end());
+  options.outputIsTerminal = false;
+  options.errorsToTerminal = false;
+  PtySession session(options);
+
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(c.exitStatus)) << session.describe();
+  EXPECT_TRUE(session.pipedOutput().starts_with(c.outputStart)) << session.pipedOutput();
+  EXPECT_EQ(session.pipedOutput().empty(), c.outputStart.empty()) << session.pipedOutput();
+  EXPECT_EQ(session.pipedErrors(), c.errors);
+  EXPECT_EQ(session.terminalOutput(), "");
+  EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
+  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "plain"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(cases()));
+
+// Started elsewhere, the run finds the two files in the folder given and
+// writes the script there.
+TEST(CommandLineTest, WorksInTheFolderGiven) {
+  ScratchFolder files;
+  files.addPrerequisites();
+  ScratchFolder elsewhere;
+  SessionOptions options;
+  options.folder = elsewhere.path();
+  options.command.insert(options.command.end(), {"-C", files.path().string()});
+  PtySession session(options);
+
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  expectOrdinaryEnding(session);
+  EXPECT_EQ(files.readFile("newcolor.in"), expectedScript(ColorSettings{}));
+  EXPECT_TRUE(elsewhere.fileNames().empty());
+}
+
+} // namespace
+} // namespace colorsetup
