@@ -122,16 +122,16 @@ void restoreHandlers() {
   }
 }
 
-// Keys one at a time, unechoed, Enter as 13; Ctrl+C still raises SIGINT, but
-// Ctrl+Z, Ctrl+\ and the flow-control keys arrive as keys. Ctrl+C must not
-// make the line discard what is queued: half a screen update on its way out
-// would leave the terminal in a state no repaint follows.
+// Keys one at a time, unechoed, Enter as 13; Ctrl+C still raises SIGINT and
+// the terminal's own suspend key SIGTSTP, but Ctrl+\ and the flow-control
+// keys arrive as keys. Neither signal may make the line discard what is
+// queued: half a screen update on its way out would leave the terminal in a
+// state no repaint follows, and keys typed ahead belong to the next prompt.
 termios programModesFrom(const termios& shellModes) {
   termios modes = shellModes;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   modes.c_lflag |= ISIG | NOFLSH;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
 #ifdef VDSUSP
   modes.c_cc[VDSUSP] = _POSIX_VDISABLE;

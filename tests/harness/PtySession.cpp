@@ -62,12 +62,15 @@ LineSettings lineSettingsOf(int fd) {
 }
 
 // A UTF-8 terminal as a login shell leaves it.
-void prepareLineSettings(int fd) {
+void prepareLineSettings(int fd, const SessionOptions& options) {
   termios modes{};
   if (tcgetattr(fd, &modes) != 0) {
     throwSystemError("tcgetattr");
   }
   modes.c_iflag |= IUTF8;
+  if (options.suspendCharacter) {
+    modes.c_cc[VSUSP] = *options.suspendCharacter;
+  }
   if (tcsetattr(fd, TCSANOW, &modes) != 0) {
     throwSystemError("tcsetattr");
   }
@@ -201,7 +204,7 @@ PtySession::PtySession(SessionOptions options)
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   setNonBlocking(master_);
-  prepareLineSettings(slave_);
+  prepareLineSettings(slave_, options_);
   lineSettingsAtStart_ = lineSettingsOf(slave_);
 
   const ExecPlan plan(options_);

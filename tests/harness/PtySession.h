@@ -34,6 +34,8 @@ struct SessionOptions {
   bool inputIsTerminal = true;
   bool outputIsTerminal = true;
   bool errorsToTerminal = true;
+  // The suspend key as `stty susp` sets it; nothing keeps the system's, Ctrl+Z.
+  std::optional<cc_t> suspendCharacter;
   // How long the output must rest before the screen counts as settled.
   std::chrono::milliseconds quietPeriod = 100ms;
 };

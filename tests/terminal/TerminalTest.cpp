@@ -38,7 +38,7 @@ TEST(Terminal, TakesTheLineSettingsItNeedsAndGivesThemBackExactly) {
       checks.expect((during.c_lflag & ISIG) != 0, "Ctrl+C no longer raises SIGINT");
       checks.expect((during.c_iflag & IXON) == 0, "Ctrl+S still stops the output");
       checks.expect((during.c_iflag & ICRNL) == 0, "Enter arrives as 10, not 13");
-      checks.expect(during.c_cc[VSUSP] == _POSIX_VDISABLE, "Ctrl+Z still suspends");
+      checks.expect(during.c_cc[VSUSP] == before.c_cc[VSUSP], "the suspend key changed");
       checks.expect(during.c_cc[VQUIT] == _POSIX_VDISABLE, "Ctrl+\\ still quits");
       checks.expect(during.c_cc[VINTR] == before.c_cc[VINTR], "the interrupt key changed");
       checks.expect(during.c_cc[VMIN] == 1 && during.c_cc[VTIME] == 0, "reads do not wait for one key");
@@ -64,7 +64,7 @@ TEST(Terminal, KeysTypedBeforeTheStartAreKept) {
   expectCleanExit(child.finish());
 }
 
-TEST(Terminal, CtrlZAndCtrlBackslashArriveAsKeysWhileCtrlCRaisesTheBreak) {
+TEST(Terminal, CtrlBackslashArrivesAsAKeyWhileTheSuspendKeyAndCtrlCRaiseTheirSignals) {
   TerminalChild child([](Checks& checks) {
     const Terminal terminal;
     sayReady();
@@ -74,13 +74,17 @@ TEST(Terminal, CtrlZAndCtrlBackslashArriveAsKeysWhileCtrlCRaisesTheBreak) {
       const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       keys.append(buffer.data(), static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     }
-    checks.expect(keys == "\x1a\x1c", "Ctrl+Z and Ctrl+\\ did not arrive as the codes 26 and 28");
-    checks.expect(readable(terminal.wakeFd(), 5000), "Ctrl+C did not wake the keyboard");
+    checks.expect(keys == "\x1c"
+                          "x",
+                  "Ctrl+\\ and the key behind Ctrl+Z did not arrive as they were typed");
+    checks.expect(readable(terminal.wakeFd(), 5000), "the signals did not wake the keyboard");
+    checks.expect(Terminal::takeSuspend(), "Ctrl+Z did not note a suspension");
     checks.expect(Terminal::takeBreakRequest(), "Ctrl+C did not note a break");
   });
   ASSERT_TRUE(child.waitForOutput("ready"));
-  // Ctrl+C right behind them: the keys typed before it stay queued.
-  child.type("\x1a\x1c\x03");
+  // The signals' keys among others: the keys typed around them stay queued.
+  child.type("\x1c\x1a"
+             "x\x03");
   expectCleanExit(child.finish());
 }
 
