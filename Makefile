@@ -28,10 +28,15 @@ test: all
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
 	cd $(SANITIZED_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# `make install PREFIX=/opt/colorsetup`: the program and its manual page.
+# `make install PREFIX=/opt/colorsetup`: the program, optimised and stripped,
+# and its manual page. Built apart from the tests' build, which keeps its
+# debugging information.
 PREFIX := /usr/local
-install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+RELEASE_BUILD := build-release
+install: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCOLORSETUP_TESTS=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 
 # Draws doc/screenshot.svg, the picture in the README, from the program's own
 # screen at its first question.
@@ -70,4 +75,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED_BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD) $(RELEASE_BUILD)
