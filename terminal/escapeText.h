@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace colorsetup {
+
+// A text from outside the program (a terminal type, a folder or file name),
+// made safe to put into a message: control characters (C0, DEL and C1) and
+// bytes that are not UTF-8 are shown as \xHH, a backslash as \\, so that the
+// message cannot drive the terminal that shows it and still tells the bytes.
+std::string escapeText(std::string_view text);
+
+} // namespace colorsetup
