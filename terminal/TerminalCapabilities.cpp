@@ -1,8 +1,10 @@
 #include "terminal/TerminalCapabilities.h"
 
 #include "terminal/Terminal.h"
+#include "terminal/escapeText.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
@@ -24,14 +26,41 @@ std::string withoutPadding(std::string text) {
   return text;
 }
 
+// No real terminal needs more; a crafted description could make the
+// sequences the program sends, the one a fatal signal sends among them, as
+// long as it likes.
+constexpr std::size_t capabilityLengthLimit = 256;
+
+struct OverlongCapability {
+  const char* name;
+  std::size_t length;
+};
+
 std::string stringCapability(const char* name) {
   const char* value = tigetstr(name);
   // tigetstr answers (char*)-1 for a name that is not a string capability.
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
     return {};
   }
+  if (const std::size_t length = std::strlen(value); length > capabilityLengthLimit) {
+    throw OverlongCapability{name, length};
+  }
   return withoutPadding(value);
 }
+
+// The library's current terminal is put back however the reading ends.
+class LoadedDescription {
+public:
+  explicit LoadedDescription(TERMINAL* previous) : previous_(previous) {}
+  ~LoadedDescription() { del_curterm(set_curterm(previous_)); }
+  LoadedDescription(const LoadedDescription&) = delete;
+  LoadedDescription& operator=(const LoadedDescription&) = delete;
+  LoadedDescription(LoadedDescription&&) = delete;
+  LoadedDescription& operator=(LoadedDescription&&) = delete;
+
+private:
+  TERMINAL* previous_;
+};
 
 bool flagCapability(const char* name) {
   return tigetflag(name) > 0;
@@ -88,10 +117,21 @@ void requireUsable(const TerminalCapabilities& capabilities, const std::string& 
   }
 }
 
+TerminalCapabilities readDescription(TERMINAL* previous, std::string_view colorTerm, const std::string& name) {
+  const LoadedDescription loaded(previous);
+  try {
+    return readLoadedDescription(colorTerm);
+  } catch (const OverlongCapability& overlong) {
+    throw TerminalUnavailable("the terminal \"" + name + "\" has a " + overlong.name + " of " +
+                              std::to_string(overlong.length) + " bytes, more than " +
+                              std::to_string(capabilityLengthLimit));
+  }
+}
+
 } // namespace
 
 TerminalCapabilities loadCapabilities(const char* terminalName, std::string_view colorTerm) {
-  const std::string name = describe(terminalName);
+  const std::string name = escapeText(describe(terminalName));
   if (name.empty()) {
     throw TerminalUnavailable("TERM is not set, so the type of terminal is unknown");
   }
@@ -101,8 +141,7 @@ TerminalCapabilities loadCapabilities(const char* terminalName, std::string_view
     throw TerminalUnavailable(status < 0 ? "the terminfo database cannot be found"
                                          : "the terminal type \"" + name + "\" is unknown");
   }
-  TerminalCapabilities capabilities = readLoadedDescription(colorTerm);
-  del_curterm(set_curterm(previous));
+  TerminalCapabilities capabilities = readDescription(previous, colorTerm, name);
   requireUsable(capabilities, name);
   return capabilities;
 }

@@ -2,7 +2,11 @@
 #include "ScratchFolder.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 namespace colorsetup {
 namespace {
@@ -25,6 +29,32 @@ void expectRefused(const SessionOptions& options, const ScratchFolder& folder) {
   EXPECT_EQ(session.terminalOutput(), "");
   EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
   EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV"}));
+}
+
+// A description compiled by tic into a database of its own: xterm-256color
+// with the cursor shown by `cnorm`.
+class CraftedTerminfo {
+public:
+  explicit CraftedTerminfo(const std::string& cnorm) {
+    folder_.writeFile("crafted.src",
+                      "crafted|xterm-256color with a crafted cnorm,\n\tcnorm=" + cnorm + ",\n\tuse=xterm-256color,\n");
+    const std::string compile =
+        "tic -x -o '" + database().string() + "' '" + (folder_.path() / "crafted.src").string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(compile.c_str()), 0) << compile; // NOLINT(cert-env33-c): the test's own command
+  }
+
+  [[nodiscard]] std::filesystem::path database() const { return folder_.path() / "terminfo"; }
+
+private:
+  ScratchFolder folder_;
+};
+
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
 }
 
 SessionOptions refusalOptions(const ScratchFolder& folder) {
@@ -56,6 +86,62 @@ TEST(TerminalRequirementTest, RefusesATerminalWithoutCursorAddressingOrColours) 
     SessionOptions options = refusalOptions(folder);
     options.term = term;
     expectRefused(options, folder);
+  }
+}
+
+// A terminal type is shown with what could drive the terminal escaped: no
+// title set, no clipboard written, no control sequence started.
+TEST(TerminalRequirementTest, ShowsAHostileTerminalTypeEscaped) {
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  for (const auto& [term, shown] : {std::pair<std::string, std::string>{"x\x1b]0;PWNED\a", R"(x\x1b]0;PWNED\x07)"},
+                                    {"\x1b]52;c;UFdORUQ=\x1b\\", R"(\x1b]52;c;UFdORUQ=\x1b\\)"},
+                                    {"\xc2\x9b"
+                                     "2J\x9b"
+                                     "2J",
+                                     R"(\xc2\x9b2J\x9b2J)"}}) {
+    SCOPED_TRACE(::testing::PrintToString(term));
+    SessionOptions options = refusalOptions(folder);
+    options.term = term;
+    PtySession session(options);
+    ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(1)) << session.describe();
+    const std::string& errors = session.pipedErrors();
+    EXPECT_NE(errors.find("\"" + shown + "\""), std::string::npos) << errors;
+    EXPECT_EQ(std::ranges::count_if(errors, [](char c) { return c == '\x1b' || c == '\a' || c == '\x9b'; }), 0)
+        << errors;
+    EXPECT_EQ(session.terminalOutput(), "");
+  }
+}
+
+// Capability strings longer than any real terminal needs are refused when
+// the terminal is taken, before anything is sent; up to the bound they are
+// used, and the cursor is still shown again at the end.
+TEST(TerminalRequirementTest, RefusesOverlongCapabilityStrings) {
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  const std::string cursorShown = "\\E[?25h";
+  const std::string reset = "\\E[m"; // three bytes once compiled
+  for (const auto& [cnorm, length] : {std::pair{cursorShown + repeated(reset, 83), 255},
+                                      {cursorShown + repeated(reset, 84), 258},
+                                      {repeated("A", 12000), 12000}}) {
+    SCOPED_TRACE(length);
+    const CraftedTerminfo crafted(cnorm);
+    SessionOptions options = refusalOptions(folder);
+    options.term = "crafted";
+    options.environment = {"TERMINFO=" + crafted.database().string()};
+    if (length <= 256) {
+      PtySession session(options);
+      ASSERT_TRUE(session.waitForText("Choose the Protected Data Cell Color")) << session.describe();
+      session.sendSignal(SIGTERM);
+      ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+      EXPECT_TRUE(session.terminal().cursorVisible());
+      continue;
+    }
+    expectRefused(options, folder);
+    PtySession session(options);
+    session.waitForExit();
+    EXPECT_NE(session.pipedErrors().find("cnorm of " + std::to_string(length) + " bytes"), std::string::npos)
+        << session.pipedErrors();
   }
 }
 

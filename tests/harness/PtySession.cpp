@@ -95,6 +95,7 @@ struct ExecPlan {
     }
     environment.emplace_back("PATH=/usr/local/bin:/usr/bin:/bin");
     environment.push_back("HOME=" + folder);
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     for (std::string& argument : arguments) {
       argv.push_back(argument.data());
     }
@@ -266,6 +267,34 @@ void PtySession::sendSignal(int signal) {
   }
 }
 
+void PtySession::stopReading() {
+  reading_ = false;
+  // A descriptor of the session's own: the child shares the slave's.
+  const int filler = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (filler < 0) {
+    throwSystemError("open the pseudo-terminal's slave");
+  }
+  // Full only once what the master side takes in the background has stopped
+  // making room again.
+  const std::array<char, 4096> nothing{};
+  pollfd room{filler, POLLOUT, 0};
+  do {
+    while (write(filler, nothing.data(), nothing.size()) > 0) {
+    }
+  } while (poll(&room, 1, static_cast<int>(options_.quietPeriod.count())) > 0);
+  close(filler);
+}
+
+void PtySession::resumeReading() {
+  reading_ = true;
+  noteInput();
+}
+
+bool PtySession::outputFlows() const {
+  pollfd output{slave_, POLLOUT, 0};
+  return poll(&output, 1, 0) > 0 && (output.revents & POLLOUT) != 0;
+}
+
 void PtySession::resize(int rows, int columns) {
   terminal_.resize(rows, columns);
   winsize size{};
@@ -333,7 +362,8 @@ std::string PtySession::describe() const {
 }
 
 bool PtySession::pump(std::chrono::milliseconds wait) {
-  std::array<pollfd, 3> watched{{{master_, POLLIN, 0}, {outputPipe_, POLLIN, 0}, {errorPipe_, POLLIN, 0}}};
+  std::array<pollfd, 3> watched{
+      {{master_, static_cast<short>(reading_ ? POLLIN : 0), 0}, {outputPipe_, POLLIN, 0}, {errorPipe_, POLLIN, 0}}};
   if (!toChild_.empty()) {
     watched[0].events |= POLLOUT;
   }

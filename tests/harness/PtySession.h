@@ -29,6 +29,7 @@ struct SessionOptions {
   std::optional<std::string> colorterm;
   std::filesystem::path folder = "."; // the working directory
   std::vector<std::string> command = {COLORSETUP_BINARY};
+  std::vector<std::string> environment; // more "NAME=value" entries
   // Standard streams that are not the terminal are pipes: an empty one for
   // input, and ones the session collects for output and errors.
   bool inputIsTerminal = true;
@@ -82,6 +83,14 @@ public:
   void press(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
   // To the child's process group; nothing happens once it has ended.
   void sendSignal(int signal);
+  // The terminal stops taking the child's output, as a stalled terminal
+  // does: the session reads nothing more, and fills what the
+  // pseudo-terminal buffers with NULs, which the terminal shows as nothing.
+  // The child's next write cannot go on until the session reads again.
+  void stopReading();
+  void resumeReading();
+  // Whether the child could write to the terminal now.
+  [[nodiscard]] bool outputFlows() const;
   // Changes the window size of terminal and pseudo-terminal alike; the
   // kernel tells the foreground process group with SIGWINCH.
   void resize(int rows, int columns);
@@ -129,6 +138,7 @@ private:
   pid_t child_ = -1;
   std::chrono::steady_clock::time_point lastActivity_;
   bool heardSinceInput_ = false;
+  bool reading_ = true;
   ProcessEnd end_;
   LineSettings lineSettingsAtStart_;
   std::string toChild_;
