@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,13 +36,32 @@ std::atomic<bool> holdingTerminal{false};
 
 int wakeReadEnd = -1;
 int wakeWriteEnd = -1;
+// The program's own non-blocking descriptor on the terminal, so that output
+// can wait in poll beside the signals; the shell's shared one stays blocking.
+int outputFd = terminalOutput;
 termios savedModes{};
 termios programModes{};
-std::array<char, 256> restoringBytes{};
-std::size_t restoringLength = 0;
+// Sized once, before the handlers are in place, for the whole sequence: the
+// capabilities it is made of are bounded when they are loaded.
+std::string restoringBytes;
+static_assert(std::atomic<Terminal::FatalCleanup>::is_always_lock_free, "the fatal path reads the clean-up");
+std::atomic<Terminal::FatalCleanup> fatalCleanup{nullptr};
 
 constexpr std::array notedSignals{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array fatalSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// A write past the file size limit or into a closed pipe then fails with
+// EFBIG or EPIPE, and takes the ordinary failure or ending instead of killing
+// the program with the terminal raw.
+constexpr std::array ignoredSignals{SIGXFSZ, SIGPIPE};
+// The program's own faults.
+constexpr std::array faultSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// Sent from outside, and the end of the process unless caught. One that was
+// ignored when the program started stays ignored, as its starter wanted.
+constexpr std::array deadlySignals{
+    SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef __linux__
+    SIGSTKFLT, SIGPOLL, SIGPWR,
+#endif
+};
 constexpr std::size_t signalSlots = NSIG;
 std::array<struct sigaction, signalSlots> previousActions{};
 
@@ -88,11 +108,21 @@ extern "C" void noteSignal(int signal) {
   errno = savedErrno;
 }
 
+// One try on the non-blocking descriptor: a terminal that stopped reading
+// gets what fits, and the process still dies.
 extern "C" void restoreAndDie(int signal) {
   tcsetattr(terminalInput, TCSANOW, &savedModes);
-  [[maybe_unused]] const auto ignored = ::write(terminalOutput, restoringBytes.data(), restoringLength);
+  [[maybe_unused]] const auto ignored = ::write(outputFd, restoringBytes.data(), restoringBytes.size());
+  if (const Terminal::FatalCleanup cleanup = fatalCleanup) {
+    cleanup();
+  }
+  // The default action, or a sanitizer's report where one was in place.
   sigaction(signal, &previousActions.at(static_cast<std::size_t>(signal)), nullptr);
   (void)raise(signal);
+}
+
+struct sigaction& previousAction(int signal) {
+  return previousActions.at(static_cast<std::size_t>(signal));
 }
 
 void install(int signal, void (*handler)(int), int flags) {
@@ -100,26 +130,45 @@ void install(int signal, void (*handler)(int), int flags) {
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, &previousActions.at(static_cast<std::size_t>(signal)));
+  sigaction(signal, &action, &previousAction(signal));
+}
+
+// SA_NODEFER lets the re-raise inside the handler take effect at once.
+constexpr int fatalFlags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+
+template <typename Act> void forEachDeadlySignal(Act act) {
+  for (const int signal : deadlySignals) {
+    act(signal);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    act(signal);
+  }
 }
 
 void installHandlers() {
   for (const int signal : notedSignals) {
     install(signal, noteSignal, SA_RESTART);
   }
-  // SA_NODEFER lets the re-raise inside the handler take effect at once.
-  for (const int signal : fatalSignals) {
-    install(signal, restoreAndDie, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+  for (const int signal : ignoredSignals) {
+    install(signal, SIG_IGN, 0);
   }
+  for (const int signal : faultSignals) {
+    install(signal, restoreAndDie, fatalFlags);
+  }
+  forEachDeadlySignal([](int signal) {
+    sigaction(signal, nullptr, &previousAction(signal));
+    if (previousAction(signal).sa_handler != SIG_IGN) {
+      install(signal, restoreAndDie, fatalFlags);
+    }
+  });
 }
 
 void restoreHandlers() {
-  for (const int signal : notedSignals) {
-    sigaction(signal, &previousActions.at(static_cast<std::size_t>(signal)), nullptr);
-  }
-  for (const int signal : fatalSignals) {
-    sigaction(signal, &previousActions.at(static_cast<std::size_t>(signal)), nullptr);
-  }
+  const auto restore = [](int signal) { sigaction(signal, &previousAction(signal), nullptr); };
+  std::ranges::for_each(notedSignals, restore);
+  std::ranges::for_each(ignoredSignals, restore);
+  std::ranges::for_each(faultSignals, restore);
+  forEachDeadlySignal(restore);
 }
 
 // Keys one at a time, unechoed, Enter as 13; Ctrl+C still raises SIGINT and
@@ -149,9 +198,28 @@ TerminalCapabilities takeCapabilities() {
   return loadCapabilities(nullptr, colorTerm != nullptr ? colorTerm : "");
 }
 
-void keepRestoringBytes(const std::string& bytes) {
-  restoringLength = std::min(bytes.size(), restoringBytes.size());
-  std::copy_n(bytes.begin(), restoringLength, restoringBytes.begin());
+// A description of the terminal opened anew is the program's own: made
+// non-blocking, it leaves the shell's shared one as it was. Where the
+// terminal cannot be opened by its name, writes wait on it as before.
+void openOutput() {
+  std::array<char, 256> name{};
+  if (ttyname_r(terminalOutput, name.data(), name.size()) == 0) {
+    const int opened = open(name.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    outputFd = opened >= 0 ? opened : terminalOutput;
+  }
+}
+
+void closeOutput() {
+  if (outputFd != terminalOutput) {
+    close(outputFd);
+  }
+  outputFd = terminalOutput;
+}
+
+void drainWake() {
+  std::array<char, 64> drained{};
+  while (::read(wakeReadEnd, drained.data(), drained.size()) > 0) {
+  }
 }
 
 void openWakePipe() {
@@ -169,14 +237,23 @@ void closeWakePipe() {
   wakeReadEnd = wakeWriteEnd = -1;
 }
 
-// Someone may have made the terminal's shared descriptor non-blocking.
 bool isWouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-bool waitUntilWritable() {
-  pollfd output{terminalOutput, POLLOUT, 0};
-  return poll(&output, 1, -1) > 0 && (output.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+// Until the terminal takes output again or a signal handler notes something;
+// false once the terminal is gone. What the handlers noted stays for the
+// keyboard, which `woken` says to wake again.
+bool waitForRoom(bool& woken) {
+  std::array<pollfd, 2> watched{{{outputFd, POLLOUT, 0}, {wakeReadEnd, POLLIN, 0}}};
+  if (poll(watched.data(), watched.size(), -1) < 0) {
+    return errno == EINTR;
+  }
+  if ((watched[1].revents & POLLIN) != 0) {
+    drainWake();
+    woken = true;
+  }
+  return (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
 }
 
 } // namespace
@@ -186,8 +263,9 @@ Terminal::Terminal() : capabilities_(takeCapabilities()) {
     throw TerminalUnavailable("the terminal's line settings cannot be read");
   }
   programModes = programModesFrom(savedModes);
-  keepRestoringBytes(restoringSequence(capabilities_));
+  restoringBytes = restoringSequence(capabilities_);
   openWakePipe();
+  openOutput();
   breakRequested = endRequestedBySignal = resizeNoted = suspendRequested = false;
   holdingTerminal = true;
   installHandlers();
@@ -204,6 +282,7 @@ Terminal::~Terminal() {
   holdingTerminal = false;
   tcsetattr(terminalInput, TCSANOW, &savedModes);
   restoreHandlers();
+  closeOutput();
   closeWakePipe();
 }
 
@@ -216,15 +295,19 @@ int Terminal::wakeFd() const {
 }
 
 void Terminal::write(std::string_view bytes) const {
+  bool woken = false;
   while (!bytes.empty()) {
-    const ssize_t written = ::write(terminalOutput, bytes.data(), bytes.size());
+    const ssize_t written = ::write(outputFd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && (errno == EINTR || (isWouldBlock(errno) && waitUntilWritable()))) {
+    } else if (written < 0 && (errno == EINTR || (isWouldBlock(errno) && !endRequested() && waitForRoom(woken)))) {
       continue;
     } else {
-      return; // hung up (EIO, EPIPE) or otherwise gone: nobody is left to read it
+      break; // hung up (EIO, EPIPE), gone, or told to end while the terminal does not read
     }
+  }
+  if (woken) {
+    wakeKeyboard();
   }
 }
 
@@ -254,9 +337,11 @@ bool Terminal::takeSuspend() {
 }
 
 void Terminal::takeWake() const {
-  std::array<char, 64> drained{};
-  while (::read(wakeReadEnd, drained.data(), drained.size()) > 0) {
-  }
+  drainWake();
+}
+
+void Terminal::setFatalCleanup(FatalCleanup cleanup) {
+  fatalCleanup = cleanup;
 }
 
 void Terminal::undoShellMapping(std::span<char> bytesRead) {
@@ -266,7 +351,7 @@ void Terminal::undoShellMapping(std::span<char> bytesRead) {
 }
 
 void Terminal::suspend() { // NOLINT(readability-make-member-function-const): it hands the terminal over
-  write(std::string_view(restoringBytes.data(), restoringLength));
+  write(restoringBytes);
   holdingTerminal = false;
   tcsetattr(terminalInput, TCSANOW, &savedModes);
   (void)raise(SIGSTOP);

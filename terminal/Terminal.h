@@ -23,9 +23,12 @@ struct TerminalSize {
 // The controlling terminal on standard input and output, taken over for one
 // run: its terminfo description loaded, its line settings changed without
 // discarding keys typed ahead, and the signal handlers installed. The
-// destructor gives every mode back; so does a fatal signal.
+// destructor gives every mode back; so does every signal that ends the
+// process, which then dies of it.
 class Terminal {
 public:
+  using FatalCleanup = void (*)() noexcept;
+
   Terminal(); // throws TerminalUnavailable
   ~Terminal();
   Terminal(const Terminal&) = delete;
@@ -37,7 +40,10 @@ public:
   // Readable whenever a signal handler has noted something; the keyboard
   // waits on it beside the input.
   [[nodiscard]] int wakeFd() const;
-  // Writes all of the bytes, retrying partial writes and interruptions.
+  // Writes all of the bytes, retrying partial writes and interruptions. While
+  // the terminal does not take them it waits beside the signals, and gives up
+  // the rest once the end is requested: a terminal that stopped reading must
+  // not hold the program.
   void write(std::string_view bytes) const;
   [[nodiscard]] TerminalSize size() const;
   [[nodiscard]] const TerminalCapabilities& capabilities() const { return capabilities_; }
@@ -49,6 +55,10 @@ public:
   static bool takeResize();       // SIGWINCH
   static bool takeSuspend();      // SIGTSTP
   void takeWake() const;
+
+  // Called on the way to a death by signal, after the terminal is given
+  // back: only async-signal-safe work.
+  static void setFatalCleanup(FatalCleanup cleanup);
 
   // Gives the terminal back, stops the process, and on continuing takes the
   // terminal again; the caller repaints.

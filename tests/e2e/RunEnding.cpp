@@ -21,6 +21,18 @@ void expectOrdinaryEnding(PtySession& session) {
   EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
 }
 
+void expectTerminalGivenBack(PtySession& session) {
+  VirtualTerminal& terminal = session.terminal();
+  EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorShape(), CursorShape::block);
+  EXPECT_TRUE(terminal.cursorBlinks());
+  EXPECT_EQ(terminal.pressKey(VTERM_KEY_LEFT), "\x1b[D");
+  const ScreenPosition cursor = terminal.cursor();
+  terminal.feed("$");
+  EXPECT_EQ(terminal.cell(cursor.row, cursor.column), (ScreenCell{U'$', terminalDefaultColor, terminalDefaultColor}));
+}
+
 void expectFailureReport(const PtySession& session, std::string_view report) {
   const VirtualTerminal& terminal = session.terminal();
   EXPECT_EQ(terminal.rowText(21).substr(24, waitingMessage.size()), waitingMessage) << session.describe();

@@ -10,6 +10,11 @@ namespace colorsetup::testing {
 // status 0, the cursor shown, the terminal line settings as they were.
 void expectOrdinaryEnding(PtySession& session);
 
+// Checks that the shell gets its terminal back as it left it: the same line
+// settings, the cursor shown in the terminal's own shape, the cursor keys in
+// their normal mode, and the terminal's own colours for what it writes next.
+void expectTerminalGivenBack(PtySession& session);
+
 // Checks the screen a failure while writing the script leaves: the waiting
 // message scrolled up to row 21, the report on row 22, everything from there
 // on in blinking green on black, and the cursor at row 24, column 1.

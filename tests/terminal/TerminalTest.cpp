@@ -18,6 +18,7 @@ using testing::Checks;
 using testing::modesOf;
 using testing::readable;
 using testing::sameModes;
+using testing::say;
 using testing::sayReady;
 using testing::TerminalChild;
 
@@ -125,20 +126,57 @@ TEST(Terminal, SignalsOnlyLeaveANoteAndWakeTheKeyboard) {
   }
 }
 
-TEST(Terminal, AFatalSignalGivesTheTerminalBackBeforeTheProcessDies) {
-  TerminalChild child([](Checks&) {
-    const Terminal terminal;
-    sayReady();
-    std::abort();
+// The clean-up says it was there after the terminal was given back.
+void sayCleanedUp() noexcept {
+  say("cleaned up\n");
+}
+
+TEST(Terminal, ASignalThatEndsTheProcessGivesTheTerminalBackAndCleansUpBeforeTheProcessDiesOfIt) {
+  struct Case {
+    int signal;
+    void (*die)();
+  };
+  for (const auto& c : {Case{SIGABRT, [] { std::abort(); }}, Case{SIGUSR1, [] { (void)raise(SIGUSR1); }},
+                        Case{SIGRTMIN + 3, [] { (void)raise(SIGRTMIN + 3); }}}) {
+    TerminalChild child([&c](Checks& checks) {
+      Terminal::setFatalCleanup(sayCleanedUp);
+      const Terminal terminal;
+      sayReady();
+      c.die();
+      checks.expect(false, "survived the signal");
+    });
+    ASSERT_TRUE(child.waitForOutput("ready"));
+    const auto outcome = child.finish();
+    SCOPED_TRACE(sigabbrev_np(c.signal));
+    EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == c.signal) << "status " << outcome.status;
+    EXPECT_TRUE(sameModes(child.modes(), child.startModes()));
+    // xterm-256color's cnorm and sgr0, after the child's last words and
+    // before the clean-up's.
+    const std::string lastBytes = outcome.output.substr(outcome.output.find("ready"));
+    EXPECT_LT(lastBytes.find("\x1b[?12l\x1b[?25h"), lastBytes.find("cleaned up"));
+    EXPECT_LT(lastBytes.find("\x1b(B\x1b[m"), lastBytes.find("cleaned up"));
+    EXPECT_NE(lastBytes.find("cleaned up"), std::string::npos);
+  }
+}
+
+TEST(Terminal, SignalsAWriteWouldBringAreIgnoredAndOnesIgnoredAtTheStartStayIgnored) {
+  TerminalChild child([](Checks& checks) {
+    (void)std::signal(SIGQUIT, SIG_IGN);
+    {
+      const Terminal terminal;
+      for (const int signal : {SIGPIPE, SIGXFSZ, SIGQUIT}) {
+        checks.expect(raise(signal) == 0, std::string("survived no ") + sigabbrev_np(signal));
+      }
+      std::array<int, 2> pipeEnds{};
+      checks.expect(pipe(pipeEnds.data()) == 0 && close(pipeEnds[0]) == 0, "no pipe");
+      checks.expect(::write(pipeEnds[1], "x", 1) < 0 && errno == EPIPE, "a closed pipe is not refused with EPIPE");
+      close(pipeEnds[1]);
+    }
+    struct sigaction pipeAction {};
+    sigaction(SIGPIPE, nullptr, &pipeAction);
+    checks.expect(pipeAction.sa_handler == SIG_DFL, "SIGPIPE not given back");
   });
-  ASSERT_TRUE(child.waitForOutput("ready"));
-  const auto outcome = child.finish();
-  EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == SIGABRT) << "status " << outcome.status;
-  EXPECT_TRUE(sameModes(child.modes(), child.startModes()));
-  // xterm-256color's cnorm and sgr0, after the child's last words.
-  const std::string lastBytes = outcome.output.substr(outcome.output.find("ready"));
-  EXPECT_NE(lastBytes.find("\x1b[?12l\x1b[?25h"), std::string::npos);
-  EXPECT_NE(lastBytes.find("\x1b(B\x1b[m"), std::string::npos);
+  expectCleanExit(child.finish());
 }
 
 TEST(Terminal, SuspendingGivesTheTerminalBackUntilTheProcessContinues) {
