@@ -5,6 +5,7 @@
 #include "terminal/Terminal.h"
 #include "terminal/TerminalDisplay.h"
 #include "terminal/TerminalSpeaker.h"
+#include "terminal/escapeText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +29,7 @@ bool enterDirectory(const std::string& directory) {
   if (chdir(directory.c_str()) == 0) {
     return true;
   }
-  const std::string shownName = "'" + directory + "'";
+  const std::string shownName = "'" + escapeText(directory) + "'";
   say("colorsetup: cannot enter " + shownName + ": " + std::strerror(errno) + "\n", stderr);
   return false;
 }

@@ -55,6 +55,11 @@ std::vector<Case> cases() {
        "colorsetup: invalid color mode '88': use auto, 24bit, 256, 16 or 8\n" + std::string(tryHelp)},
       {{"-C", "nowhere"}, 2, "", "colorsetup: cannot enter 'nowhere': No such file or directory\n"},
       {{"--directory=plain"}, 2, "", "colorsetup: cannot enter 'plain': Not a directory\n"},
+      {{"-C", "x\x1b]0;PWNED\a"},
+       2,
+       "",
+       R"(colorsetup: cannot enter 'x\x1b]0;PWNED\x07': No such file or directory)"
+       "\n"},
   };
 }
 
