@@ -2,12 +2,14 @@
 #include "control/runProgram.h"
 #include "keys/TerminalKeyboard.h"
 #include "posix/PosixDisk.h"
+#include "terminal/Charset.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalDisplay.h"
 #include "terminal/TerminalSpeaker.h"
 #include "terminal/escapeText.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,9 +37,13 @@ bool enterDirectory(const std::string& directory) {
 }
 
 int runDialogue() {
+  // The terminal's character set is the locale's; the program's own texts are
+  // ASCII, and its numbers are read and written in the C locale's way.
+  (void)std::setlocale(LC_CTYPE, "");
+  const Charset charset = charsetOfLocale();
   try {
     Terminal terminal;
-    TerminalDisplay display(terminal);
+    TerminalDisplay display(terminal, charset.glyphs);
     TerminalKeyboard keyboard(terminal, display);
     TerminalSpeaker speaker(terminal, display);
     PosixDisk disk;

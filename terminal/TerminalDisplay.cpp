@@ -1,8 +1,11 @@
 #include "terminal/TerminalDisplay.h"
 
+#include <utility>
+
 namespace colorsetup {
 
-TerminalDisplay::TerminalDisplay(Terminal& terminal) : terminal_(terminal), renderer_(terminal.capabilities()) {}
+TerminalDisplay::TerminalDisplay(Terminal& terminal, GlyphBytes glyphs)
+    : terminal_(terminal), renderer_(terminal.capabilities(), std::move(glyphs)) {}
 
 TerminalDisplay::~TerminalDisplay() {
   noteResize();

@@ -14,7 +14,7 @@ namespace colorsetup {
 // one write of only what changed.
 class TerminalDisplay : public DisplayPort {
 public:
-  explicit TerminalDisplay(Terminal& terminal);
+  explicit TerminalDisplay(Terminal& terminal, GlyphBytes glyphs = utf8Glyphs());
   ~TerminalDisplay() override; // final update; cursor shown in the terminal's own shape, colours reset
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;

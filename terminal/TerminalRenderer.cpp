@@ -1,8 +1,5 @@
 #include "terminal/TerminalRenderer.h"
 
-#include "terminal/cp437.h"
-#include "terminal/utf8.h"
-
 #include <utility>
 
 namespace colorsetup {
@@ -86,7 +83,8 @@ bool operator==(TerminalSize a, TerminalSize b) {
 
 } // namespace
 
-TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities) : capabilities_(std::move(capabilities)) {
+TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes glyphs)
+    : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)) {
   for (int color = 0; color < 16; ++color) {
     foregrounds_.at(static_cast<std::size_t>(color)) = colorSequence(capabilities_, color, true);
     backgrounds_.at(static_cast<std::size_t>(color)) = colorSequence(capabilities_, color, false);
@@ -269,7 +267,7 @@ TerminalRenderer::TerminalCell TerminalRenderer::wantedAt(const ScreenImage& ima
 void TerminalRenderer::drawCell(std::string& out, Place place, const TerminalCell& cell) {
   moveForPrint(out, place);
   setPen(out, cell.pen);
-  appendUtf8(out, glyphOf(cell.code));
+  out += glyphs_.at(cell.code);
   shownAt(place) = cell;
   cursor_ = Place{place.row, place.column + 1};
 }
@@ -388,7 +386,7 @@ std::optional<std::string> TerminalRenderer::reprint(int row, int from, int to) 
     if (!shown || !penShows(shown->pen)) {
       return std::nullopt;
     }
-    appendUtf8(glyphs, glyphOf(shown->code));
+    glyphs += glyphs_.at(shown->code);
   }
   return glyphs;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/DisplayPort.h"
+#include "terminal/Charset.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalCapabilities.h"
 
@@ -26,7 +27,7 @@ struct ScreenImage {
 // a larger terminal shows the border colour.
 class TerminalRenderer {
 public:
-  explicit TerminalRenderer(TerminalCapabilities capabilities);
+  explicit TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes glyphs = utf8Glyphs());
 
   std::string render(const ScreenImage& image, TerminalSize size);
   // The last bytes of a run: the image with the cursor at its place in the
@@ -86,6 +87,7 @@ private:
   [[nodiscard]] const std::optional<TerminalCell>& shownAt(Place place) const;
 
   TerminalCapabilities capabilities_;
+  GlyphBytes glyphs_;
   std::array<std::string, 16> foregrounds_;
   std::array<std::string, 16> backgrounds_;
 

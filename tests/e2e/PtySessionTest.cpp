@@ -60,16 +60,27 @@ TEST(PtySessionTest, GivesTheChildOnlyTheNamedVariables) {
   {
     PtySession session(options);
     ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
-    EXPECT_EQ(session.pipedOutput(),
-              "TERM=xterm-256color\nPATH=/usr/local/bin:/usr/bin:/bin\nHOME=" + folder.path().string() + "\n");
+    EXPECT_EQ(session.pipedOutput(), "TERM=xterm-256color\nLC_ALL=C.UTF-8\nPATH=/usr/local/bin:/usr/bin:/bin\nHOME=" +
+                                         folder.path().string() + "\n");
   }
   options.term = std::nullopt;
   options.colorterm = "truecolor";
+  options.locale = "en_US.ISO-8859-1";
+  options.localePath = "/locales";
   {
     PtySession session(options);
     ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
-    EXPECT_EQ(session.pipedOutput(),
-              "COLORTERM=truecolor\nPATH=/usr/local/bin:/usr/bin:/bin\nHOME=" + folder.path().string() + "\n");
+    EXPECT_EQ(session.pipedOutput(), "COLORTERM=truecolor\nLC_ALL=en_US.ISO-8859-1\nLOCPATH=/locales\nPATH=/usr/local/"
+                                     "bin:/usr/bin:/bin\nHOME=" +
+                                         folder.path().string() + "\n");
+  }
+  options.colorterm = std::nullopt;
+  options.locale = std::nullopt;
+  options.localePath = std::nullopt;
+  {
+    PtySession session(options);
+    ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+    EXPECT_EQ(session.pipedOutput(), "PATH=/usr/local/bin:/usr/bin:/bin\nHOME=" + folder.path().string() + "\n");
   }
 }
 

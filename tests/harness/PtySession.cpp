@@ -1,5 +1,7 @@
 #include "PtySession.h"
 
+#include "terminal/utf8.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -61,19 +63,30 @@ LineSettings lineSettingsOf(int fd) {
   return settings;
 }
 
-// A UTF-8 terminal as a login shell leaves it.
+// A terminal as a login shell leaves it.
 void prepareLineSettings(int fd, const SessionOptions& options) {
   termios modes{};
   if (tcgetattr(fd, &modes) != 0) {
     throwSystemError("tcgetattr");
   }
-  modes.c_iflag |= IUTF8;
+  if (!options.latin1Terminal) {
+    modes.c_iflag |= IUTF8;
+  }
   if (options.suspendCharacter) {
     modes.c_cc[VSUSP] = *options.suspendCharacter;
   }
   if (tcsetattr(fd, TCSANOW, &modes) != 0) {
     throwSystemError("tcsetattr");
   }
+}
+
+// Each byte is the character of that number.
+std::string utf8FromLatin1(std::string_view bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    appendUtf8(text, static_cast<unsigned char>(byte));
+  }
+  return text;
 }
 
 // Owns the strings that argv and envp point into, built before the fork so
@@ -92,6 +105,12 @@ struct ExecPlan {
     }
     if (options.colorterm) {
       environment.push_back("COLORTERM=" + *options.colorterm);
+    }
+    if (options.locale) {
+      environment.push_back("LC_ALL=" + *options.locale);
+    }
+    if (options.localePath) {
+      environment.push_back("LOCPATH=" + options.localePath->string());
     }
     environment.emplace_back("PATH=/usr/local/bin:/usr/bin:/bin");
     environment.push_back("HOME=" + folder);
@@ -375,7 +394,7 @@ bool PtySession::pump(std::chrono::milliseconds wait) {
     std::string bytes;
     readAvailable(master_, bytes);
     terminalOutput_ += bytes;
-    terminal_.feed(bytes);
+    terminal_.feed(options_.latin1Terminal ? utf8FromLatin1(bytes) : bytes);
     toChild_ += terminal_.takeReplies();
     heard = !bytes.empty();
   }

@@ -27,6 +27,10 @@ struct SessionOptions {
   int columns = 80;
   std::optional<std::string> term = "xterm-256color"; // nothing: TERM unset
   std::optional<std::string> colorterm;
+  // LC_ALL, and where the locales are looked for (LOCPATH); nothing leaves
+  // either unset.
+  std::optional<std::string> locale = "C.UTF-8";
+  std::optional<std::filesystem::path> localePath;
   std::filesystem::path folder = "."; // the working directory
   std::vector<std::string> command = {COLORSETUP_BINARY};
   std::vector<std::string> environment; // more "NAME=value" entries
@@ -35,6 +39,9 @@ struct SessionOptions {
   bool inputIsTerminal = true;
   bool outputIsTerminal = true;
   bool errorsToTerminal = true;
+  // A terminal that shows what it is sent, and types, in ISO-8859-1 rather
+  // than in UTF-8: one byte a character.
+  bool latin1Terminal = false;
   // The suspend key as `stty susp` sets it; nothing keeps the system's, Ctrl+Z.
   std::optional<cc_t> suspendCharacter;
   // How long the output must rest before the screen counts as settled.
@@ -64,8 +71,9 @@ std::ostream& operator<<(std::ostream& out, const LineSettings& settings);
 
 // One run of a program in a pseudo-terminal of its own, with a VirtualTerminal
 // on the other side. The child is the leader of a new session with the
-// terminal as its controlling terminal, a clean environment (TERM, COLORTERM
-// when given, PATH, HOME) and the window size set before it starts. The
+// terminal as its controlling terminal, a clean environment (TERM, COLORTERM,
+// LC_ALL and LOCPATH when given, PATH, HOME) and the window size set before
+// it starts. The
 // session keeps the terminal's far end open, so that the line settings can be
 // read after the child has gone.
 class PtySession {

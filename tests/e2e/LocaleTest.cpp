@@ -1,0 +1,104 @@
+#include "Dialogue.h"
+#include "PtySession.h"
+#include "ScratchFolder.h"
+#include "support/dialogueTexts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace colorsetup {
+namespace {
+
+using testing::firstQuestion;
+using testing::ProcessEnd;
+using testing::PtySession;
+using testing::ScratchFolder;
+using testing::SessionOptions;
+using testing::waitForPrompt;
+
+constexpr int fieldRow = 21;
+constexpr int fieldColumn = 61;
+constexpr const char* latin1Locale = "en_US.ISO-8859-1";
+
+struct Locale {
+  const char* name;
+  bool latin1;          // a locale this test builds, with a terminal that speaks Latin-1
+  char32_t smilingFace; // how the PC character 1 shows
+  friend std::ostream& operator<<(std::ostream& out, const Locale& locale) { return out << locale.name; }
+};
+
+class LocaleTest : public ::testing::TestWithParam<Locale> {
+protected:
+  // The Latin-1 locale is built once, from the sources of the locales
+  // package, into a folder of its own that LOCPATH names.
+  static void SetUpTestSuite() {
+    locales_ = std::make_unique<ScratchFolder>();
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + (locales_->path() / latin1Locale).string() + "' >/dev/null 2>&1";
+    latin1Built_ = std::system(command.c_str()) == 0; // NOLINT(cert-env33-c,concurrency-mt-unsafe): a fixed command
+  }
+  static void TearDownTestSuite() { locales_.reset(); }
+
+  [[nodiscard]] SessionOptions optionsFor(const Locale& locale) const {
+    SessionOptions options;
+    options.folder = folder_.path();
+    options.locale = locale.name;
+    if (locale.latin1) {
+      options.localePath = locales_->path();
+      options.latin1Terminal = true;
+    }
+    return options;
+  }
+
+  static bool latin1Built() { return latin1Built_; }
+
+  ScratchFolder folder_;
+
+private:
+  static inline std::unique_ptr<ScratchFolder> locales_;
+  static inline bool latin1Built_ = false;
+};
+
+// The PC characters go out in the locale's character set, and those it
+// lacks as '?'; outside UTF-8 not one byte in 0x80 to 0x9F goes out, which
+// many terminals take for the start of a control string.
+TEST_P(LocaleTest, ShowsThePcCharactersInTheLocalesCharacterSet) {
+  const Locale& locale = GetParam();
+  if (locale.latin1 && !latin1Built()) {
+    GTEST_SKIP() << "localedef could not build " << latin1Locale << " (the locales package is missing)";
+  }
+  folder_.addPrerequisites();
+  PtySession session(optionsFor(locale));
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  session.type("\x01");
+  ASSERT_TRUE(session.waitForResponse()) << session.describe();
+  EXPECT_EQ(session.terminal().cell(fieldRow, fieldColumn).glyph, locale.smilingFace) << session.describe();
+
+  session.type("\x03");
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+  if (locale.smilingFace == U'?') {
+    const std::string& output = session.terminalOutput();
+    EXPECT_TRUE(std::ranges::none_of(output, [](char byte) {
+      const auto value = static_cast<unsigned char>(byte);
+      return value >= 0x80 && value <= 0x9f;
+    }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest,
+                         ::testing::Values(Locale{"C.UTF-8", false, U'\u263a'}, Locale{"C", false, U'?'},
+                                           Locale{latin1Locale, true, U'?'}),
+                         [](const ::testing::TestParamInfo<Locale>& locale) {
+                           std::string name = locale.param.name;
+                           std::ranges::replace_if(
+                               name, [](char c) { return c == '.' || c == '-'; }, '_');
+                           return name;
+                         });
+
+} // namespace
+} // namespace colorsetup
