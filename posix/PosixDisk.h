@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/Disk.h"
+#include "posix/WorkingFolder.h"
 
 namespace colorsetup {
 
@@ -9,6 +10,9 @@ class PosixDisk : public Disk {
 public:
   void probeFile(std::string_view name) override;
   std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) override;
+
+private:
+  WorkingFolder folder_;
 };
 
 } // namespace colorsetup

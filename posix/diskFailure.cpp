@@ -14,7 +14,7 @@ Failure diskFailure(int error, DiskAccess access) {
     return Failure(failureText::diskWriteProtect);
   case ENOSPC:
   case EDQUOT:
-    return Failure(failureText::diskFull);
+    return Failure(access == DiskAccess::creating ? failureText::tooManyFiles : failureText::diskFull);
   case EMFILE:
   case ENFILE:
     return Failure(failureText::tooManyFiles);

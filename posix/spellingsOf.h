@@ -1,15 +1,13 @@
 #pragma once
 
-#include "posix/diskFailure.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace colorsetup {
 
-// The entries of the working directory whose names equal `name` without
-// regard to case: the exact spelling first, the others sorted.
-std::vector<std::string> spellingsOf(std::string_view name, DiskAccess access);
+// The names among `names` that equal `name` without regard to case: the
+// exact spelling first, the others sorted.
+std::vector<std::string> spellingsOf(std::string_view name, const std::vector<std::string>& names);
 
 } // namespace colorsetup

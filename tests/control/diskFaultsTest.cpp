@@ -60,16 +60,17 @@ template <class Param> std::string combinedName(const ::testing::TestParamInfo<P
 struct WriteStep {
   const char* name;
   void (*inject)(MemoryDisk& disk, const char* text);
+  DiskAccess access;
   int location;
 
   friend std::ostream& operator<<(std::ostream& out, const WriteStep& step) { return out << step.name; }
 };
 
 constexpr std::array<WriteStep, 4> writeSteps = {{
-    {"create", [](MemoryDisk& disk, const char* text) { disk.failCreate(1, text); }, 1110},
-    {"record0", [](MemoryDisk& disk, const char* text) { disk.failRecord(0, text); }, 1330},
-    {"record1", [](MemoryDisk& disk, const char* text) { disk.failRecord(1, text); }, 1400},
-    {"commit", [](MemoryDisk& disk, const char* text) { disk.failCommit(1, text); }, 1400},
+    {"create", [](MemoryDisk& disk, const char* text) { disk.failCreate(1, text); }, DiskAccess::creating, 1110},
+    {"record0", [](MemoryDisk& disk, const char* text) { disk.failRecord(0, text); }, DiskAccess::writing, 1330},
+    {"record1", [](MemoryDisk& disk, const char* text) { disk.failRecord(1, text); }, DiskAccess::writing, 1400},
+    {"commit", [](MemoryDisk& disk, const char* text) { disk.failCommit(1, text); }, DiskAccess::writing, 1400},
 }};
 
 class WriteFaultTest : public ::testing::TestWithParam<std::tuple<WriteStep, DiskErrorClass>> {};
@@ -81,7 +82,7 @@ TEST_P(WriteFaultTest, ReportsBelowTheWaitingMessageAndKeepsTheOldScript) {
   MemoryDisk disk;
   addPrerequisites(disk);
   disk.addFile("newcolor.in", oldScript());
-  step.inject(disk, diskFailure(errorClass.error, DiskAccess::writing).what());
+  step.inject(disk, diskFailure(errorClass.error, step.access).what());
   MemoryDisplay display;
   ScriptedKeyboard keyboard;
   RecordingSpeaker speaker;
@@ -91,7 +92,8 @@ TEST_P(WriteFaultTest, ReportsBelowTheWaitingMessageAndKeepsTheOldScript) {
 
   EXPECT_TRUE(keyboard.empty()) << "the run ended before the confirmation";
   EXPECT_EQ(display.text(21, 25, static_cast<int>(waitingMessage.size())), waitingMessage);
-  const std::string report = std::string(errorClass.textWhenWriting) + " in line " + std::to_string(step.location);
+  const char* text = step.access == DiskAccess::creating ? errorClass.textWhenCreating : errorClass.textWhenWriting;
+  const std::string report = std::string(text) + " in line " + std::to_string(step.location);
   EXPECT_EQ(display.row(22), fullRow(report));
   EXPECT_EQ(display.row(23), fullRow(""));
   EXPECT_EQ(display.row(24), fullRow(""));

@@ -1,20 +1,25 @@
 #include "posix/PosixDisk.h"
 
 #include "ports/Failure.h"
+#include "posix/PosixNewFile.h"
+#include "posix/removeNamedTemporaryNow.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <linux/fs.h>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,10 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
                     writeFile("debug.com", "MZ");
                   },
                   "debug.com", std::nullopt},
-        ProbeCase{"exactSpellingEvenWhenItIsADirectory",
+        ProbeCase{"fileBesideADirectoryOfTheExactSpelling",
                   [] {
                     writeFile("DEBUG.COM", "MZ");
                     fs::create_directory("debug.com");
+                  },
+                  "debug.com", std::nullopt},
+        ProbeCase{"firstSpellingThatIsAFile",
+                  [] {
+                    fs::create_directory("DEBUG.COM");
+                    ASSERT_EQ(::mkfifo("Debug.Com", 0644), 0);
+                    writeFile("debug.COM", "MZ");
+                  },
+                  "debug.com", std::nullopt},
+        ProbeCase{"noSpellingAFile",
+                  [] {
+                    fs::create_directory("DEBUG.COM");
+                    ASSERT_EQ(::mkfifo("Debug.Com", 0644), 0);
                   },
                   "debug.com", mediaError},
         ProbeCase{"directory", [] { fs::create_directory("debug.com"); }, "debug.com", mediaError},
@@ -194,7 +212,27 @@ TEST_F(PosixDiskTest, ReplacementOfAnyLengthIsWrittenByteForByte) {
   EXPECT_EQ(readFile("td.drv"), std::string(driver.begin(), driver.end()));
 }
 
-TEST_F(PosixDiskTest, ReplacementIsCreatedWithTheUsualPermissions) {
+// What stands under the script's name before, and the permissions the new
+// script must have after, under a file creation mask of 027.
+struct PermissionCase {
+  const char* name;
+  std::function<void()> prepare;
+  unsigned permissions;
+};
+
+std::ostream& operator<<(std::ostream& out, const PermissionCase& permissionCase) {
+  return out << permissionCase.name;
+}
+
+void writeFileWithPermissions(const std::string& name, mode_t permissions) {
+  writeFile(name, "old");
+  ASSERT_EQ(::chmod(name.c_str(), permissions), 0);
+}
+
+class PermissionTest : public PosixDiskTest, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(PermissionTest, ReplacementHasTheOldFilesPermissionsOrTheUsualOnes) {
+  GetParam().prepare();
   const mode_t previousMask = ::umask(027);
   const auto file = disk.createReplacement("newcolor.in");
   writeNewScript(*file);
@@ -202,9 +240,27 @@ TEST_F(PosixDiskTest, ReplacementIsCreatedWithTheUsualPermissions) {
   ::umask(previousMask);
 
   struct stat status {};
-  ASSERT_EQ(::stat("newcolor.in", &status), 0);
-  EXPECT_EQ(status.st_mode & 0777U, 0640U);
+  ASSERT_EQ(::lstat("newcolor.in", &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777U, GetParam().permissions);
+  EXPECT_EQ(readFile("newcolor.in"), newScript());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OldFiles, PermissionTest,
+    ::testing::Values(PermissionCase{"none", [] {}, 0640},
+                      PermissionCase{"readOnly", [] { writeFileWithPermissions("newcolor.in", 0444); }, 0444},
+                      PermissionCase{"ownerOnlyInCapitals", [] { writeFileWithPermissions("NEWCOLOR.IN", 0400); },
+                                     0400},
+                      PermissionCase{"executable", [] { writeFileWithPermissions("newcolor.in", 0751); }, 0751},
+                      // A link has no permissions to hand on, and what it points to is no old script.
+                      PermissionCase{"symbolicLink",
+                                     [] {
+                                       writeFileWithPermissions("target.txt", 0600);
+                                       fs::create_symlink("target.txt", "newcolor.in");
+                                     },
+                                     0640}),
+    [](const ::testing::TestParamInfo<PermissionCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PosixDiskTest, ReplacementReplacesASymbolicLinkWithoutFollowingIt) {
   writeFile("target.txt", "not mine");
@@ -224,7 +280,7 @@ TEST_F(PosixDiskTest, ReplacementNotCommittedLeavesTheOldFileAndNothingElse) {
   {
     const auto file = disk.createReplacement("newcolor.in");
     file->writeRecord(filledRecord('a'));
-    EXPECT_EQ(entries().size(), 2U) << "the new file is written beside the old one";
+    EXPECT_EQ(entries(), std::vector<std::string>{"newcolor.in"}) << "the new file has a name while it is written";
   }
   EXPECT_EQ(entries(), std::vector<std::string>{"newcolor.in"});
   EXPECT_EQ(readFile("newcolor.in"), "old");
@@ -297,16 +353,175 @@ TEST_F(PosixDiskTest, FailingToCreateForLackOfDescriptorsIsTooManyFiles) {
   EXPECT_EQ(readFile("newcolor.in"), "old");
 }
 
-TEST_F(PosixDiskTest, FailingToPutTheFileInPlaceLeavesWhatStandsThereAndNoTemporaryFile) {
+TEST_F(PosixDiskTest, AFolderOfTheNameIsFoundWhenTheFileIsCreated) {
   fs::create_directory("newcolor.in");
   writeFile("newcolor.in/inside", "kept");
-  {
-    const auto file = disk.createReplacement("newcolor.in");
-    writeNewScript(*file);
-    EXPECT_EQ(failureOf([&] { file->commit(); }), mediaError);
-  }
+  EXPECT_EQ(failureOf([&] { (void)disk.createReplacement("newcolor.in"); }), mediaError);
   EXPECT_EQ(entries(), std::vector<std::string>{"newcolor.in"});
   EXPECT_EQ(readFile("newcolor.in/inside"), "kept");
+}
+
+// Where the file system has no unnamed files, the new file has a hidden name
+// until it is in place, and a dying process can still take it away.
+TEST_F(PosixDiskTest, HiddenTemporaryFileIsRemovedByTheFatalSignalPathAndIsForgottenOncePlaced) {
+  writeFile("newcolor.in", "old");
+  const Record record = filledRecord('a');
+  {
+    const auto file = PosixNewFile::hiddenBeside("newcolor.in");
+    file->write(record);
+    ASSERT_EQ(entries().size(), 2U) << "a hidden file beside the old one";
+    removeNamedTemporaryNow();
+    EXPECT_EQ(entries(), std::vector<std::string>{"newcolor.in"});
+  }
+  {
+    const auto file = PosixNewFile::hiddenBeside("newcolor.in");
+    file->write(record);
+    file->flush();
+    file->placeAs("newcolor.in");
+  }
+  removeNamedTemporaryNow();
+  EXPECT_EQ(entries(), std::vector<std::string>{"newcolor.in"});
+  EXPECT_EQ(readFile("newcolor.in"), std::string(128, 'a'));
+}
+
+// Replaces the script with the new one: the failure's text, or nothing.
+std::optional<std::string> failureOfReplacingTheScript(Disk& disk) {
+  try {
+    const auto file = disk.createReplacement("newcolor.in");
+    writeNewScript(*file);
+    file->commit();
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+}
+
+// Sets or clears the append-only flag of the working directory; false where
+// the file system or the user cannot.
+bool setAppendOnly(bool on) {
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int flags = 0;
+  const bool done = folder >= 0 && ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    ::ioctl(folder, FS_IOC_SETFLAGS, &(flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL)) == 0;
+  if (folder >= 0) {
+    ::close(folder);
+  }
+  return done;
+}
+
+// Nothing can be removed or renamed away in an append-only folder: where the
+// old script stands it cannot be replaced, and no temporary name may go in.
+TEST_F(PosixDiskTest, InAnAppendOnlyFolderTheScriptIsAddedOrRefusedAndNothingIsLeft) {
+  for (const bool oldScriptThere : {false, true}) {
+    SCOPED_TRACE(oldScriptThere ? "old script there" : "no old script");
+    std::filesystem::remove("newcolor.in");
+    if (oldScriptThere) {
+      writeFile("newcolor.in", "old");
+    }
+    if (!setAppendOnly(true)) {
+      GTEST_SKIP() << "the append-only flag cannot be set here (needs root and a file system that keeps it)";
+    }
+    const std::optional<std::string> failure = failureOfReplacingTheScript(disk);
+    const std::vector<std::string> left = entries();
+    ASSERT_TRUE(setAppendOnly(false));
+    EXPECT_EQ(left, std::vector<std::string>{"newcolor.in"});
+    EXPECT_EQ(failure, oldScriptThere ? std::optional<std::string>(failureText::diskWriteProtect) : std::nullopt);
+    EXPECT_EQ(readFile("newcolor.in"), oldScriptThere ? "old" : newScript());
+  }
+}
+
+// A file system that folds case, made on a loop device; empty with the reason
+// where this machine cannot make one.
+class CaseFoldingMount {
+public:
+  CaseFoldingMount() {
+    if (::geteuid() != 0) {
+      reason_ = "mounting a loop image needs root";
+      return;
+    }
+    std::string pattern = (fs::temp_directory_path() / "colorsetup-fold-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      reason_ = "no scratch directory";
+      return;
+    }
+    base_ = pattern;
+    const std::string image = (base_ / "image").string();
+    const std::string mountPoint = (base_ / "mount").string();
+    fs::create_directory(mountPoint);
+    if (kernelHas("vfat") && run("mkfs.vfat -C " + image + " 4096")) {
+      mounted_ = run("mount -o loop " + image + " " + mountPoint);
+      folder_ = mountPoint;
+    } else if (fs::exists("/sys/fs/ext4/features/casefold") && run("mkfs.ext4 -q -O casefold " + image + " 8M") &&
+               (mounted_ = run("mount -o loop " + image + " " + mountPoint))) {
+      folder_ = fs::path(mountPoint) / "folded";
+      fs::create_directory(folder_);
+      mounted_ = run("chattr +F " + folder_.string()) || (unmount(), false);
+    }
+    if (!mounted_) {
+      reason_ = "neither vfat nor ext4 with casefold can be mounted in this kernel";
+    }
+  }
+  ~CaseFoldingMount() {
+    unmount();
+    if (!base_.empty()) {
+      fs::remove_all(base_);
+    }
+  }
+  CaseFoldingMount(const CaseFoldingMount&) = delete;
+  CaseFoldingMount& operator=(const CaseFoldingMount&) = delete;
+  CaseFoldingMount(CaseFoldingMount&&) = delete;
+  CaseFoldingMount& operator=(CaseFoldingMount&&) = delete;
+
+  [[nodiscard]] const std::string& reason() const { return reason_; }
+  [[nodiscard]] const fs::path& folder() const { return folder_; }
+
+private:
+  // Fixed commands of the test's own, with paths it made.
+  static bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0; // NOLINT(cert-env33-c)
+  }
+  static bool kernelHas(const std::string& fileSystem) {
+    std::ifstream list("/proc/filesystems");
+    std::string line;
+    while (std::getline(list, line)) {
+      if (line.ends_with("\t" + fileSystem)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  void unmount() {
+    if (mounted_) {
+      mounted_ = !run("umount " + (base_ / "mount").string());
+    }
+  }
+
+  fs::path base_;
+  fs::path folder_;
+  std::string reason_;
+  bool mounted_ = false;
+};
+
+TEST(CaseFoldingFileSystemTest, OldScriptInCapitalsIsReplacedAndTheNewOneStays) {
+  const CaseFoldingMount mount;
+  if (!mount.reason().empty()) {
+    GTEST_SKIP() << mount.reason();
+  }
+  const fs::path previous = fs::current_path();
+  fs::current_path(mount.folder());
+  writeFile("NEWCOLOR.IN", "old");
+  PosixDisk disk;
+  const std::optional<std::string> failure = failureOfReplacingTheScript(disk);
+  const std::optional<std::string> script = readFile("newcolor.in");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  fs::current_path(previous);
+
+  EXPECT_EQ(failure, std::nullopt);
+  EXPECT_EQ(script, newScript());
+  EXPECT_EQ(names.size(), 1U) << "one entry of the name, in whichever spelling";
 }
 
 } // namespace
