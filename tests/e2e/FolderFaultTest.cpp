@@ -213,6 +213,7 @@ TEST_F(FolderFaultTest, UnreadableWhileTheCheckAsksIsAskedForUntilItIsReadableAg
   EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
 }
 
+// The folder is found when the file is created.
 TEST_F(FolderFaultTest, ScriptNameTakenByAFolderEndsWithTheReportAndKeepsTheFolder) {
   folder.addPrerequisites();
   fs::create_directory(folder.path() / "newcolor.in");
@@ -220,9 +221,31 @@ TEST_F(FolderFaultTest, ScriptNameTakenByAFolderEndsWithTheReportAndKeepsTheFold
   PtySession session(options());
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   expectOrdinaryEnding(session);
-  expectFailureReport(session, "Disk Media Error in line 1400");
+  expectFailureReport(session, "Disk Media Error in line 1110");
   EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "newcolor.in"}));
   EXPECT_EQ(folder.readFile("newcolor.in/inside"), std::vector<std::uint8_t>({'k', 'e', 'p', 't'}));
+}
+
+// The two files open by their names, so the check needs no listing; the
+// script needs one to find other spellings of its name, and fails before it
+// has changed anything.
+TEST_F(FolderFaultTest, EnteredButNotListedPassesTheCheckByTheNamesAsSpelled) {
+  folder.writeFile("debug.com");
+  folder.writeFile("ibm0colo.drv");
+  folder.writeFile("newcolor.in", asText(oldScript()));
+  const OrdinaryUser user(folder);
+  if (!user.available()) {
+    GTEST_SKIP() << "running as root without " << OrdinaryUser::setpriv << " to run the program as another user";
+  }
+  setMode(folder.path(), 0300);
+  PtySession session(optionsAs(user));
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  expectOrdinaryEnding(session);
+  expectFailureReport(session, "Disk Write Protect in line 1400");
+  setMode(folder.path(), 0700);
+  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"debug.com", "ibm0colo.drv", "newcolor.in"}));
+  EXPECT_EQ(folder.readFile("newcolor.in"), oldScript());
 }
 
 // A symbolic link under the script's name, in any spelling: the script takes

@@ -83,10 +83,17 @@ private:
   ScratchFolder logFolder_;
 };
 
+// What a failure leaves: the old script alone where nothing was changed or
+// the change was undone; the new one beside an old spelling where no listing
+// tells the two apart any more; the new one in place where it was there
+// before the failure.
+enum class Outcome : std::uint8_t { oldScriptAlone, bothStand, newScriptInPlace };
+
 // A call made while the script is written, the step's location number, and
 // the spelling of the old script the call needs to be made at all. For some
 // calls a missing file is an answer, not an error: the name is free, or
-// another spelling is already gone.
+// another spelling is already gone. The word "." counts the calls on the
+// folder itself, and on every name with a dot.
 struct WriteCall {
   const char* name;
   const char* call;
@@ -95,23 +102,32 @@ struct WriteCall {
   int location;
   const char* oldScriptName;
   bool missingIsAnAnswer = false;
+  bool creating = false;
+  Outcome outcome = Outcome::oldScriptAlone;
 
   friend std::ostream& operator<<(std::ostream& out, const WriteCall& call) { return out << call.name; }
 };
 
-constexpr std::array<WriteCall, 11> writeCalls = {{
-    {"createTemporary", "open", 1, "newcolor.in", 1110, "newcolor.in"},
+constexpr std::array<WriteCall, 16> writeCalls = {{
+    {"lookForAFolder", "stat", 1, "newcolor.in", 1110, "newcolor.in", true, true},
+    {"createUnnamed", "open", 1, "newcolor.in", 1110, "newcolor.in", false, true},
     {"writeRecord0", "write", 1, "newcolor.in", 1330, "newcolor.in"},
     {"writeRecord1", "write", 2, "newcolor.in", 1400, "newcolor.in"},
-    {"flush", "fsync", 1, "newcolor.in", 1400, "newcolor.in"},
-    {"lookAtWrittenFile", "stat", 1, "newcolor.in", 1400, "NEWCOLOR.IN"},
-    {"close", "close", 1, "newcolor.in", 1400, "newcolor.in"},
     // The third listing of the folder, after one for each file the check tests.
     {"listSpellings", "opendir", 3, ".", 1400, "newcolor.in"},
-    {"lookForTheName", "stat", 2, "newcolor.in", 1400, "NEWCOLOR.IN", true},
+    {"lookAtOldScript", "stat", 2, "newcolor.in", 1400, "NEWCOLOR.IN", true},
+    {"keepPermissions", "chmod", 1, "newcolor.in", 1400, "newcolor.in"},
+    {"flush", "fsync", 1, "newcolor.in", 1400, "newcolor.in"},
+    // After the two files the check opened and the unnamed file.
+    {"openFolder", "open", 4, ".", 1400, "NEWCOLOR.IN"},
+    {"linkUnderTheFreeName", "link", 1, "newcolor.in", 1400, "NEWCOLOR.IN"},
+    {"linkUnderAHiddenName", "link", 2, "newcolor.in", 1400, "newcolor.in"},
+    {"close", "close", 1, "newcolor.in", 1400, "newcolor.in"},
     {"rename", "rename", 1, "newcolor.in", 1400, "newcolor.in"},
-    {"lookAtOtherSpelling", "stat", 3, "newcolor.in", 1400, "NEWCOLOR.IN", true},
     {"removeOtherSpelling", "unlink", 1, "newcolor.in", 1400, "NEWCOLOR.IN", true},
+    {"listAfterPlacing", "opendir", 4, ".", 1400, "NEWCOLOR.IN", false, false, Outcome::bothStand},
+    // The new file's flush comes first.
+    {"syncFolder", "fsync", 2, ".", 1400, "newcolor.in", false, false, Outcome::newScriptInPlace},
 }};
 
 std::vector<std::tuple<WriteCall, DiskErrorClass>> writeFaults() {
@@ -129,7 +145,7 @@ std::vector<std::tuple<WriteCall, DiskErrorClass>> writeFaults() {
 class WriteCallFaultTest : public SystemCallFaultTest,
                            public ::testing::WithParamInterface<std::tuple<WriteCall, DiskErrorClass>> {};
 
-TEST_P(WriteCallFaultTest, ReportsTheFailureAndLeavesTheOldScriptAlone) {
+TEST_P(WriteCallFaultTest, ReportsTheFailureAndNeverLosesBothScripts) {
   const auto& [call, errorClass] = GetParam();
   folder.writeFile(call.oldScriptName, asText(oldScript()));
   const std::string fault =
@@ -138,10 +154,19 @@ TEST_P(WriteCallFaultTest, ReportsTheFailureAndLeavesTheOldScriptAlone) {
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   expectOrdinaryEnding(session);
   EXPECT_EQ(injected(), fault + "\n");
-  expectFailureReport(session, std::string(errorClass.textWhenWriting) + " in line " + std::to_string(call.location));
+  const char* text = call.creating ? errorClass.textWhenCreating : errorClass.textWhenWriting;
+  expectFailureReport(session, std::string(text) + " in line " + std::to_string(call.location));
 
-  EXPECT_EQ(folder.fileNames(), sorted({"DEBUG.COM", "IBM0COLO.DRV", call.oldScriptName})) << "a file left behind";
-  EXPECT_EQ(folder.readFile(call.oldScriptName), oldScript());
+  std::vector<std::string> expectedNames{"DEBUG.COM", "IBM0COLO.DRV", call.oldScriptName};
+  if (call.outcome == Outcome::bothStand) {
+    expectedNames.emplace_back("newcolor.in");
+  }
+  EXPECT_EQ(folder.fileNames(), sorted(expectedNames)) << "a file left behind";
+  EXPECT_EQ(folder.readFile(call.oldScriptName),
+            call.outcome == Outcome::newScriptInPlace ? expectedScript(ColorSettings{}) : oldScript());
+  if (call.outcome == Outcome::bothStand) {
+    EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCallAndError, WriteCallFaultTest, ::testing::ValuesIn(writeFaults()),
@@ -179,9 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
     EveryCall, ProbeCallFaultTest,
     ::testing::Values(ProbeCall{"listForDebugger", "opendir:1:EIO:.", debuggerPrompt},
                       ProbeCall{"readListForDebugger", "readdir:1:ENXIO:.", debuggerPrompt},
-                      ProbeCall{"lookAtDebugger", "stat:1:ENOENT:debug.com", debuggerPrompt},
+                      ProbeCall{"lookAtDebuggerAsNamed", "stat:1:EIO:debug.com", debuggerPrompt},
+                      ProbeCall{"lookAtDebugger", "stat:2:ENOENT:debug.com", debuggerPrompt},
                       ProbeCall{"openDebugger", "open:1:EACCES:debug.com", debuggerPrompt},
-                      ProbeCall{"lookAtOpenDebugger", "stat:2:ENOMEDIUM:debug.com", debuggerPrompt},
+                      ProbeCall{"lookAtOpenDebugger", "stat:3:ENOMEDIUM:debug.com", debuggerPrompt},
                       ProbeCall{"readDebugger", "read:1:EIO:debug.com", debuggerPrompt},
                       ProbeCall{"closeDebugger", "close:1:ENOSPC:debug.com", debuggerPrompt},
                       ProbeCall{"listForDriver", "opendir:2:EMFILE:.", driverPrompt},
@@ -213,6 +239,25 @@ INSTANTIATE_TEST_SUITE_P(ReadWriteFlushClose, InterruptedCallTest,
                            std::ranges::replace_if(
                                name, [](char c) { return c == ':' || c == '.'; }, '_');
                            return name;
+                         });
+
+class NoUnnamedFileTest : public SystemCallFaultTest, public ::testing::WithParamInterface<const char*> {};
+
+// A file system without unnamed files, or a system that does not know them:
+// the script is written under a hidden name instead, and nothing is left.
+TEST_P(NoUnnamedFileTest, WritesTheScriptUnderAHiddenNameAndLeavesNothingElse) {
+  folder.writeFile("newcolor.in", asText(oldScript()));
+  PtySession session(withFault(GetParam()));
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  expectOrdinaryEnding(session);
+  EXPECT_EQ(session.terminal().cursor(), (ScreenPosition{2, 1})) << session.describe();
+  expectFinishedScript();
+  EXPECT_EQ(injected(), std::string(GetParam()) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, NoUnnamedFileTest, ::testing::Values("open:1:EOPNOTSUPP", "open:1:EISDIR"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param).substr(std::string("open:1:").size());
                          });
 
 } // namespace

@@ -5,12 +5,14 @@
 //   COLORSETUP_FAULT=CALL:N:ERROR[:WORD]
 //
 // CALL is a family of calls: open (open, openat), read, write, fsync (fsync,
-// fdatasync), close, rename (rename, renameat, renameat2), unlink (unlink,
-// unlinkat), stat (stat, lstat, fstat, fstatat), opendir, readdir. Only calls
-// on a path whose last part contains WORD without regard to case count, or on
-// a descriptor or directory that such a path opened; WORD is "newcolor.in"
-// when not given, which also takes in the temporary file beside it, and keeps
-// the terminal's reads and writes out of the count. The N-th call that counts,
+// fdatasync), chmod (fchmod), close, link (link, linkat: the new name counts),
+// rename (rename, renameat, renameat2), unlink (unlink, unlinkat), stat (stat,
+// lstat, fstat, fstatat), opendir, readdir. Only calls on a path whose last
+// part contains WORD without regard to case count, or on a descriptor or
+// directory that such a path opened; WORD is "newcolor.in" when not given,
+// which also takes in the temporary file beside it, and keeps the terminal's
+// reads and writes out of the count. An unnamed file (O_TMPFILE) counts as one
+// of WORD's name, for it has no name of its own until it is linked in. The N-th call that counts,
 // from 1, fails with ERROR (ENOSPC, EIO, ...) and does nothing else, except a
 // close, which closes all the same as Linux does. Every other call goes
 // through unchanged. A fault that cannot be read ends the process at once
@@ -52,7 +54,7 @@ static const struct {
 } errorNames[] = {
     {"ENOENT", ENOENT}, {"EROFS", EROFS},   {"EACCES", EACCES}, {"EPERM", EPERM},         {"ENOSPC", ENOSPC},
     {"EDQUOT", EDQUOT}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE}, {"ENXIO", ENXIO},         {"ENODEV", ENODEV},
-    {"EIO", EIO},       {"EISDIR", EISDIR}, {"EINTR", EINTR},   {"ENOMEDIUM", ENOMEDIUM},
+    {"EIO", EIO},       {"EISDIR", EISDIR}, {"EINTR", EINTR},   {"ENOMEDIUM", ENOMEDIUM}, {"EOPNOTSUPP", EOPNOTSUPP},
 };
 
 _Noreturn static void refuse(const char* why, const char* setting) {
@@ -188,7 +190,7 @@ static mode_t modeArgument(int flags, va_list arguments) {
 static int openCounted(int directory, const char* path, int flags, mode_t mode) {
   static int (*real)(int, const char*, int, ...);
   RESOLVE(real, "openat");
-  const int matches = pathMatches(path);
+  const int matches = (fault.error != 0 && (flags & O_TMPFILE) == O_TMPFILE) || pathMatches(path);
   if (failsNow("open", matches)) {
     return -1;
   }
@@ -249,6 +251,12 @@ int fdatasync(int descriptor) {
   return failsNow("fsync", descriptorMatchesFault(descriptor)) ? -1 : real(descriptor);
 }
 
+int fchmod(int descriptor, mode_t mode) {
+  static int (*real)(int, mode_t);
+  RESOLVE(real, "fchmod");
+  return failsNow("chmod", descriptorMatchesFault(descriptor)) ? -1 : real(descriptor, mode);
+}
+
 int close(int descriptor) {
   static int (*real)(int);
   RESOLVE(real, "close");
@@ -256,6 +264,20 @@ int close(int descriptor) {
   noteDescriptor(descriptor, 0);
   const int result = real(descriptor);
   return failsNow("close", matches) ? -1 : result;
+}
+
+static int linkCounted(int oldDirectory, const char* oldPath, int newDirectory, const char* newPath, int flags) {
+  static int (*real)(int, const char*, int, const char*, int);
+  RESOLVE(real, "linkat");
+  return failsNow("link", pathMatches(newPath)) ? -1 : real(oldDirectory, oldPath, newDirectory, newPath, flags);
+}
+
+int linkat(int oldDirectory, const char* oldPath, int newDirectory, const char* newPath, int flags) {
+  return linkCounted(oldDirectory, oldPath, newDirectory, newPath, flags);
+}
+
+int link(const char* oldPath, const char* newPath) {
+  return linkCounted(AT_FDCWD, oldPath, AT_FDCWD, newPath, 0);
 }
 
 static int renameCounted(int oldDirectory, const char* oldPath, int newDirectory, const char* newPath,
