@@ -137,7 +137,7 @@ std::vector<Ending> allEndings() {
        },
        [](PtySession& session) { ASSERT_TRUE(acceptDefaults(session)) << session.describe(); },
        ProcessEnd::exitedWith(0),
-       [](const PtySession& session) { expectFailureReport(session, "Disk Media Error in line 1400"); }},
+       [](const PtySession& session) { expectFailureReport(session, "Disk Media Error in line 1110"); }},
       {"terminateSignal", withBothFiles, [](PtySession& session) { signalAtFirstQuestion(session, SIGTERM); },
        ProcessEnd::exitedWith(0), expectLeftAtFirstQuestion},
       {"hangUpSignal", withBothFiles, [](PtySession& session) { signalAtFirstQuestion(session, SIGHUP); },
