@@ -2,6 +2,7 @@
 #include "control/runProgram.h"
 #include "keys/TerminalKeyboard.h"
 #include "posix/PosixDisk.h"
+#include "posix/removeNamedTemporaryNow.h"
 #include "terminal/Charset.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalDisplay.h"
@@ -41,6 +42,8 @@ int runDialogue() {
   // ASCII, and its numbers are read and written in the C locale's way.
   (void)std::setlocale(LC_CTYPE, "");
   const Charset charset = charsetOfLocale();
+  // A script written under a hidden name must not outlive a fatal signal.
+  Terminal::setFatalCleanup(removeNamedTemporaryNow);
   try {
     Terminal terminal;
     TerminalDisplay display(terminal, charset.glyphs);
