@@ -69,7 +69,7 @@ KeyAction actionForKey(Key key) {
   case KeyName::ctrlHome:
   case KeyName::ctrlLeft:
   case KeyName::ctrlRight:
-  case KeyName::other:
+  case KeyName::refused:
     return {LineAction::refuse};
   }
   return {LineAction::refuse};

@@ -1,29 +1,30 @@
 #pragma once
 
+#include "keys/KeyStrings.h"
+#include "keys/controlSequence.h"
+#include "keys/keyAtFront.h"
 #include "ports/Keyboard.h"
 
 #include <chrono>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <termkey.h>
 
 namespace colorsetup {
 
-// Turns the bytes a terminal sends into keys, by libtermkey and the
-// terminfo description of the terminal, keeping from libtermkey the few
-// malformed sequences it mishandles. It only decodes: the bytes are read,
-// and the terminal's modes kept, by its user.
+// Turns the bytes a terminal sends into keys of the PC keyboard, by the key
+// strings of its terminfo description and the ECMA-48 grammar of control
+// sequences with xterm's modifiers. Whatever no key sends is consumed whole
+// and refused, never typed as text. It only decodes: the bytes are read, and
+// the terminal's modes kept, by its user.
 class KeyDecoder {
 public:
-  // nullptr for $TERM; throws TerminalUnavailable when libtermkey cannot start.
-  explicit KeyDecoder(const char* terminalName);
+  // nullptr for $TERM. Without `charset` the terminal types UTF-8.
+  explicit KeyDecoder(const char* terminalName, std::optional<InputCharset> charset = std::nullopt);
+  KeyDecoder(KeyStrings keyStrings, std::optional<InputCharset> charset);
 
-  // Takes as many of the bytes as there is room for, and says how many; the
-  // rest of a sequence too long for the buffer is dropped on the way in and
-  // takes no room.
+  // Takes as many of the bytes as there is room for, and says how many.
   std::size_t push(std::string_view bytes);
   [[nodiscard]] std::size_t room() const;
 
@@ -38,22 +39,18 @@ public:
   [[nodiscard]] std::chrono::milliseconds restWait() const;
 
 private:
-  bool isRestOfLongSequence(char byte);
-  void dropHeldBytes();
-  TermKeyResult read(TermKeyResult (*getKey)(TermKey*, TermKeyKey*), TermKeyKey& key);
-  void defuseNextKey();
+  [[nodiscard]] KeyReading reading(bool moreMayCome) const;
+  std::size_t skipLongSequence(std::string_view bytes);
+  void endSkipping();
 
-  struct Release {
-    void operator()(TermKey* termKey) const;
-  };
-  std::string terminalName_;
-  std::unique_ptr<TermKey, Release> termKey_;
-  // The bytes libtermkey holds, so that a sequence it mishandles can be
-  // seen before it reads it; the first `unread_` of them are what it drops
-  // at its next read.
+  KeyStrings keyStrings_;
+  std::optional<InputCharset> charset_;
   std::string held_;
-  std::size_t unread_ = 0;
-  bool droppingRest_ = false;
+  // A sequence too long to hold is skipped to its end, and is then one
+  // refused key.
+  std::optional<ControlSequence::Kind> skipping_;
+  bool escapeInString_ = false;
+  bool skippedKeyDone_ = false;
   bool waitingForRest_ = false;
 };
 

@@ -17,8 +17,8 @@ constexpr std::uint8_t ctrlC = 3;
 
 } // namespace
 
-TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalDisplay& display)
-    : terminal_(terminal), display_(display), decoder_(nullptr) {}
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalDisplay& display, std::optional<InputCharset> charset)
+    : terminal_(terminal), display_(display), decoder_(nullptr, charset) {}
 
 TerminalKeyboard::~TerminalKeyboard() = default;
 
@@ -55,9 +55,6 @@ Key TerminalKeyboard::waitKey() {
 }
 
 TerminalKeyboard::Event TerminalKeyboard::waitForEvent() const {
-  if (decoder_.room() == 0) {
-    return Event::restWaitOver; // a sequence that fills the whole buffer never ends
-  }
   std::array<pollfd, 2> watched{{{terminal_.inputFd(), POLLIN, 0}, {terminal_.wakeFd(), POLLIN, 0}}};
   const int timeout = decoder_.waitingForRest() ? static_cast<int>(decoder_.restWait().count()) : -1;
   const int ready = poll(watched.data(), watched.size(), timeout);

@@ -5,14 +5,17 @@
 #include "terminal/Terminal.h"
 #include "terminal/TerminalDisplay.h"
 
+#include <optional>
+
 namespace colorsetup {
 
-// Keys from the terminal, decoded by libtermkey. Before every wait the display
+// Keys from the terminal, decoded into the PC's keys. Before every wait the display
 // is brought up to date; while waiting, resizes repaint it and a suspension
 // gives the terminal back.
 class TerminalKeyboard : public Keyboard {
 public:
-  TerminalKeyboard(Terminal& terminal, TerminalDisplay& display);
+  // Without `charset` the terminal types UTF-8.
+  TerminalKeyboard(Terminal& terminal, TerminalDisplay& display, std::optional<InputCharset> charset = std::nullopt);
   ~TerminalKeyboard() override;
 
   Key waitKey() override;

@@ -21,11 +21,11 @@ enum class KeyName : std::uint8_t {
   ctrlLeft,
   ctrlRight,
   ctrlPageDown,
-  other, // any other key without a character code: function keys, Alt, ...
+  refused, // any other key, which the line input refuses: function keys, Alt, ...
 };
 
 struct Key {
-  KeyName name = KeyName::other;
+  KeyName name = KeyName::refused;
   std::uint8_t code = 0; // 1 to 255 when name is `character`, else 0
 
   static constexpr Key character(std::uint8_t code) { return {KeyName::character, code}; }

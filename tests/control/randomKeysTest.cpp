@@ -154,7 +154,7 @@ Key randomKey(Rng& rng, const KeyMix& mix) {
   case 6:
     return code(127, 255);
   default:
-    return Key::named(static_cast<KeyName>(1 + roll(rng, static_cast<int>(KeyName::other))));
+    return Key::named(static_cast<KeyName>(1 + roll(rng, static_cast<int>(KeyName::refused))));
   }
 }
 

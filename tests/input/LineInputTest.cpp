@@ -124,7 +124,7 @@ TEST_F(LineInputTest, EditingKeysAtTheFieldStartDoNothingAndDoNotBeep) {
 TEST_F(LineInputTest, RefusedKeysBeepAndChangeNothingElse) {
   for (const Key key : {Key::named(KeyName::home), Key::named(KeyName::ctrlHome), Key::named(KeyName::up),
                         Key::named(KeyName::down), Key::named(KeyName::ctrlLeft), Key::named(KeyName::ctrlRight),
-                        Key::named(KeyName::other), Key::character(2), Key::character(6), Key::character(10),
+                        Key::named(KeyName::refused), Key::character(2), Key::character(6), Key::character(10),
                         Key::character(11), Key::character(12), Key::character(30), Key::character(31)}) {
     startOver();
     keys.type("abc").press(left).press(left).press(insert).look().press(key).look().line("X");

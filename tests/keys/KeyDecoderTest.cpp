@@ -15,7 +15,7 @@ using namespace std::string_view_literals;
 using testing::showKey;
 using testing::showKeys;
 
-constexpr Key refused = Key::named(KeyName::other);
+constexpr Key refused = Key::named(KeyName::refused);
 constexpr Key code(std::uint8_t value) {
   return Key::character(value);
 }
@@ -27,8 +27,18 @@ constexpr Key named(KeyName name) {
 // come, and a key still waiting for its rest forced, as once the wait for
 // more bytes has passed.
 std::vector<Key> decode(KeyDecoder& decoder, std::string_view bytes) {
-  EXPECT_EQ(decoder.push(bytes), bytes.size());
   std::vector<Key> keys;
+  while (!bytes.empty()) {
+    const std::size_t taken = decoder.push(bytes);
+    bytes.remove_prefix(taken);
+    while (const auto key = decoder.next()) {
+      keys.push_back(*key);
+    }
+    if (taken == 0) {
+      ADD_FAILURE() << "the decoder takes no more bytes";
+      return keys;
+    }
+  }
   for (;;) {
     if (const auto key = decoder.next()) {
       keys.push_back(*key);
@@ -152,12 +162,118 @@ constexpr auto sentByOne = std::to_array<SentOn>({
     {"linux", {"F5", "\x1b[[E", refused}},
     {"linux", {"F6", "\x1b[17~", refused}},
     {"linux", {"Shift+Tab", "\x1b\t", refused}},
+    {"rxvt-unicode-256color", {"Home", "\x1b[7~", named(KeyName::home)}},
+    {"rxvt-unicode-256color", {"Shift+Del", "\x1b[3$", named(KeyName::del)}},
+    {"rxvt-unicode-256color", {"Shift+Up", "\x1b[a", named(KeyName::up)}},
+    {"rxvt-unicode-256color", {"Ctrl+Left", "\x1bOd", named(KeyName::ctrlLeft)}},
+    {"rxvt-unicode-256color", {"Ctrl+End", "\x1b[8^", named(KeyName::ctrlEnd)}},
+    {"rxvt-unicode-256color", {"Ctrl+PgDn", "\x1b[6^", named(KeyName::ctrlPageDown)}},
+    {"rxvt-unicode-256color", {"Ctrl+Del", "\x1b[3^", refused}},
+    {"vt52",
+     {"Up",
+      "\x1b"
+      "A",
+      named(KeyName::up)}},
+    {"vt52", {"keypad key", "\x1b?q", refused}},
+    // Without a description the grammar alone decodes the keys.
+    {"no-such-terminal", {"Ctrl+Left", "\x1b[1;5D", named(KeyName::ctrlLeft)}},
+    {"no-such-terminal", {"Del", "\x1b[3~", named(KeyName::del)}},
 });
 
 TEST(KeyDecoderTest, DecodesWhatOneTerminalSendsItsOwnWay) {
   for (const auto& [terminal, sent] : sentByOne) {
     EXPECT_EQ(decodeOn(terminal, sent.bytes), showKey(sent.expected)) << sent.key << " on " << terminal;
   }
+}
+
+// A key string ends where the description says, even past a final or
+// before one: the keys after it are typed as ever.
+TEST(KeyDecoderTest, KeyStringsEndWhereTheDescriptionSays) {
+  EXPECT_EQ(decodeOn("rxvt-unicode-256color", "\x1b[3$x"), "del, code 120");
+  EXPECT_EQ(decodeOn("linux", "\x1b[[Ax\x1b[[E"), "refused, code 120, refused");
+  // Bytes that start a key string but turn away from it are read by the
+  // grammar: ESC [ [ is a whole sequence, and what follows it a key.
+  EXPECT_EQ(decodeOn("linux", "\x1b[[Z"), "refused, code 90");
+}
+
+// The forms of xterm's modifiers and of the other sequences, on any terminal.
+TEST(KeyDecoderTest, ReadsTheGrammarOfControlSequences) {
+  const std::vector<Sent> table{
+      {"Ctrl+Shift+Right", "\x1b[1;6C", named(KeyName::ctrlRight)},
+      {"Meta+Left", "\x1b[1;9D", refused},
+      {"modifier 0", "\x1b[1;0D", refused},
+      {"a modifier beyond any key", "\x1b[1;17D", refused},
+      {"Ctrl+Left, SS3 with the modifier alone", "\x1bO5D", named(KeyName::ctrlLeft)},
+      {"Ctrl+End as ESC [8;5~", "\x1b[8;5~", named(KeyName::ctrlEnd)},
+      {"Shift+Ins", "\x1b[2;2~", named(KeyName::insert)},
+      {"Left as the C1 CSI",
+       "\x9b"
+       "D",
+       named(KeyName::left)},
+      {"Up as the C1 SS3",
+       "\x8f"
+       "A",
+       named(KeyName::up)},
+      {"Ctrl+Enter, CSI u", "\x1b[13;5u", code(10)},
+      {"Ctrl+A by its code, CSI u", "\x1b[1u", code(1)},
+      {"é by its code", "\x1b[233u", code(130)},
+      {"a C1 control by its code", "\x1b[155u", refused},
+      {"a private marker", "\x1b[?1D", refused},
+      {"a sub-parameter", "\x1b[1:5D", refused},
+      {"four parameters", "\x1b[1;5;1;1D", refused},
+      {"keypad *", "\x1bOj", code('*')},
+      {"keypad =", "\x1bOX", code('=')},
+      {"Ctrl+keypad 1", "\x1bO5q", refused},
+      {"a title ended by BEL", "\x1b]0;title\a", refused},
+      {"a device control string ended by the C1 ST", "\x1bP1$r\x9c", refused},
+      {"an OSC as one C1 byte",
+       "\x9d"
+       "0;title\x1b\\",
+       refused},
+      {"a mouse report", "\x1b[M !!", refused},
+  };
+  for (const Sent& sent : table) {
+    EXPECT_EQ(decodeOn("xterm-256color", sent.bytes), showKey(sent.expected)) << sent.key;
+  }
+}
+
+// A byte that has no place in a sequence ends it, refused, and is a key of
+// its own; Esc twice is Alt+Esc, and what follows it a key.
+TEST(KeyDecoderTest, ABrokenSequenceEndsBeforeTheByteThatBreaksIt) {
+  EXPECT_EQ(decodeOn("xterm-256color", "\x1b[1;\r"), "refused, code 13");
+  EXPECT_EQ(decodeOn("xterm-256color", "\x1bO\x7f"), "refused, code 8");
+  EXPECT_EQ(decodeOn("xterm-256color", "\x1b]0;title\x1b[D"), "refused, left");
+  EXPECT_EQ(decodeOn("xterm-256color", "\x1b\x1b"
+                                       "a"),
+            "refused, code 97");
+  EXPECT_EQ(decodeOn("xterm-256color", "\x1b\x1b[D"), "refused");
+}
+
+// Latin-1 as a small table: é (E9) is in the PC set, ¤ (A4) is not.
+TEST(KeyDecoderTest, ASingleByteCharsetTypesItsCharacters) {
+  InputCharset latin1{};
+  for (std::size_t byte = 0x20; byte < 0x7f; ++byte) {
+    latin1.at(byte) = static_cast<std::uint8_t>(byte);
+  }
+  latin1.at(0xe9) = 130;
+  const auto decodeLatin1 = [&latin1](std::string_view bytes) {
+    KeyDecoder decoder("xterm-256color", latin1);
+    return showKeys(decode(decoder, bytes));
+  };
+  EXPECT_EQ(decodeLatin1("a\xe9"), "code 97, code 130");
+  EXPECT_EQ(decodeLatin1("\xa4"), "refused");
+  // Neither half of a UTF-8 character is one here.
+  EXPECT_EQ(decodeLatin1("\xc3\xa9"), "refused, refused");
+  EXPECT_EQ(decodeLatin1("\x1b\xe9x"), "refused, code 120");
+  EXPECT_EQ(decodeLatin1("\x1b[1;5D\x7f\r\x01"), "ctrlLeft, code 8, code 13, code 1");
+  EXPECT_EQ(decodeLatin1("\x9b"
+                         "D"),
+            "left");
+  // Where the set has a character, the byte types it even in the C1 range.
+  latin1.at(0x9b) = 162;
+  EXPECT_EQ(decodeLatin1("\x9b"
+                         "D"),
+            "code 162, code 68");
 }
 
 TEST(KeyDecoderTest, KeepsTheOrderOfABurst) {
@@ -216,7 +332,7 @@ TEST(KeyDecoderTest, ASequenceCutOffIsOneRefusedKey) {
   const std::vector<std::string_view> cutOff{"\x1b[", "\x1b[1;5", "\x1b[?1;2", "\x1bO", "\x1bP12", "\x1b[M !"};
   for (const std::string_view bytes : cutOff) {
     KeyDecoder decoder("xterm-256color");
-    EXPECT_EQ(showKeys(decode(decoder, bytes)), "other") << ::testing::PrintToString(bytes);
+    EXPECT_EQ(showKeys(decode(decoder, bytes)), "refused") << ::testing::PrintToString(bytes);
     EXPECT_EQ(showKeys(decode(decoder, "x")), "code 120") << ::testing::PrintToString(bytes);
   }
 }
@@ -235,19 +351,46 @@ TEST(KeyDecoderTest, MalformedBytesGiveRefusedKeysAndNeverText) {
     EXPECT_EQ(decodeOn("xterm-256color", sent.bytes), showKey(sent.expected)) << sent.key;
   }
   // The character after a broken one is still typed.
-  EXPECT_EQ(decodeOn("xterm-256color", "\xc3("), "other, code 40");
+  EXPECT_EQ(decodeOn("xterm-256color", "\xc3("), "refused, code 40");
 }
 
-TEST(KeyDecoderTest, ASequenceThatFillsTheBufferIsForcedOutAsOneRefusedKey) {
+// However long, a sequence is one refused key and none of it is typed as
+// text: to its final or terminator, or up to the key that interrupts it.
+TEST(KeyDecoderTest, ASequenceLongerThanTheDecoderHoldsIsOneRefusedKey) {
+  const std::string parameters(1000, '1');
+  const std::string title(1000, 'a');
+  struct Endless {
+    const char* what;
+    std::string bytes;
+    Key after;
+  };
+  const std::vector<Endless> endless{
+      {"parameters", "\x1b[" + parameters + "~x", code('x')},
+      {"parameters and intermediates", "\x1b[" + parameters + " $~x", code('x')},
+      {"parameters cut by Enter", "\x1b[" + parameters + "\r", code(13)},
+      {"a title ended by ST", "\x1b]0;" + title + "\x1b\\x", code('x')},
+      {"a title ended by BEL", "\x1b]0;" + title + "\ax", code('x')},
+      {"a title cut by a key", "\x1b]0;" + title + "\x1b[D", named(KeyName::left)},
+      {"a device control string", "\x1bP" + title + "\x9cx", code('x')},
+  };
+  for (const Endless& sent : endless) {
+    KeyDecoder decoder("xterm-256color");
+    EXPECT_EQ(showKeys(decode(decoder, sent.bytes)), "refused, " + showKey(sent.after)) << sent.what;
+  }
+}
+
+TEST(KeyDecoderTest, ASequenceLongerThanTheDecoderHoldsCutOffIsOneRefusedKey) {
   KeyDecoder decoder("xterm-256color");
   const std::string endless = "\x1b[" + std::string(1000, '1');
-  const std::size_t taken = decoder.push(endless);
-  ASSERT_LT(taken, endless.size());
-  EXPECT_FALSE(decoder.next().has_value());
-  EXPECT_EQ(decoder.room(), 0U);
-  EXPECT_EQ(showKey(decoder.force().value_or(code(0))), "other");
-  // The rest of it, up to its final, is not typed as text.
-  EXPECT_EQ(showKeys(decode(decoder, endless.substr(taken) + "~x")), "code 120");
+  for (std::string_view rest = endless; !rest.empty();) {
+    ASSERT_GT(decoder.room(), 0U);
+    rest.remove_prefix(decoder.push(rest));
+    EXPECT_FALSE(decoder.next().has_value());
+    EXPECT_TRUE(decoder.waitingForRest());
+  }
+  EXPECT_EQ(showKey(decoder.force().value_or(code(0))), "refused");
+  // What comes after the wait for the rest has passed is new typing.
+  EXPECT_EQ(showKeys(decode(decoder, "1x")), "code 49, code 120");
 }
 
 } // namespace

@@ -31,7 +31,7 @@ using testing::showKey;
 using testing::showKeys;
 using Rng = std::mt19937_64;
 
-constexpr Key refused = Key::named(KeyName::other);
+constexpr Key refused = Key::named(KeyName::refused);
 constexpr Key code(std::uint8_t value) {
   return Key::character(value);
 }
@@ -289,7 +289,18 @@ TEST(DecoderFuzz, CharactersAreNotMistakenForTheControlSequencesTheirBytesResemb
   std::vector<Key> keys = reader.read("\xe2\x95\x9b A\xc5\x9b$Z", 1);
   const std::vector<Key> rest = reader.finish();
   keys.insert(keys.end(), rest.begin(), rest.end());
-  EXPECT_EQ(showKeys(keys), "code 190, code 32, code 65, other, code 36, code 90");
+  EXPECT_EQ(showKeys(keys), "code 190, code 32, code 65, refused, code 36, code 90");
+}
+
+// A string too long to hold, cut short by an Esc that starts the next key,
+// read a byte at a time: the Esc is held again without taking more room than
+// the bytes given.
+TEST(DecoderFuzz, AnEscThatEndsALongStringTakesItsPlaceAgain) {
+  Reader reader;
+  std::vector<Key> keys = reader.read("\x1b]0;" + std::string(600, 'a') + "\x1b[Dx", 1);
+  const std::vector<Key> rest = reader.finish();
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  EXPECT_EQ(showKeys(keys), "refused, left, code 120");
 }
 
 // Each is as many keys as given, all refused: a beep each, and the line goes

@@ -12,7 +12,7 @@ namespace colorsetup::testing {
 inline std::string showKey(const Key& key) {
   static constexpr std::array names{"character", "left",     "right",     "up",           "down",
                                     "home",      "end",      "insert",    "del",          "ctrlEnd",
-                                    "ctrlHome",  "ctrlLeft", "ctrlRight", "ctrlPageDown", "other"};
+                                    "ctrlHome",  "ctrlLeft", "ctrlRight", "ctrlPageDown", "refused"};
   if (key.name == KeyName::character) {
     return "code " + std::to_string(key.code);
   }

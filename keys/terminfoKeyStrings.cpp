@@ -1,0 +1,117 @@
+#include "keys/terminfoKeyStrings.h"
+
+#include "keys/pcKey.h"
+
+#include <array>
+#include <curses.h>
+#include <string>
+#include <string_view>
+#include <term.h>
+#include <unistd.h>
+#include <utility>
+
+namespace colorsetup {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  TerminalKey key;
+  Modifiers modifiers = 0;
+};
+
+// The capabilities of the keys that the PC keyboard has. Some entries call
+// the keys that send ESC [1~ and ESC [4~ Find and Select; on every keyboard
+// that sends them they are Home and End.
+constexpr auto plainKeys = std::to_array<NamedKey>({
+    {"kcuu1", TerminalKey::up},
+    {"kcud1", TerminalKey::down},
+    {"kcub1", TerminalKey::left},
+    {"kcuf1", TerminalKey::right},
+    {"khome", TerminalKey::home},
+    {"kfnd", TerminalKey::home},
+    {"kend", TerminalKey::end},
+    {"kslt", TerminalKey::end},
+    {"kich1", TerminalKey::insert},
+    {"kdch1", TerminalKey::del},
+    {"kent", TerminalKey::enter},
+});
+
+// The modified keys are named by the key in capitals, with Shift alone, or
+// followed by xterm's modifier parameter: kLFT5 is Ctrl+Left.
+constexpr auto modifiedKeys = std::to_array<NamedKey>({
+    {"kUP", TerminalKey::up},
+    {"kDN", TerminalKey::down},
+    {"kLFT", TerminalKey::left},
+    {"kRIT", TerminalKey::right},
+    {"kHOM", TerminalKey::home},
+    {"kFND", TerminalKey::home},
+    {"kEND", TerminalKey::end},
+    {"kSLT", TerminalKey::end},
+    {"kIC", TerminalKey::insert},
+    {"kDC", TerminalKey::del},
+    {"kNXT", TerminalKey::pageDown},
+});
+constexpr std::array<std::string_view, 5> modifierParameters{"3", "4", "5", "6", "7"};
+
+std::string stringCapability(const std::string& name) {
+  const char* value = tigetstr(name.c_str());
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
+    return {};
+  }
+  return value;
+}
+
+// A sequence of its own; a single byte, even Esc, is a key by itself.
+bool isSequence(const std::string& bytes) {
+  const auto first = bytes.empty() ? 0U : static_cast<unsigned char>(bytes.front());
+  return bytes.size() > 1 && (first == 0x1b || (first >= 0x80 && first <= 0x9f));
+}
+
+void add(std::vector<KeyString>& strings, const std::string& name, Key key) {
+  if (std::string bytes = stringCapability(name); isSequence(bytes)) {
+    strings.push_back({std::move(bytes), key});
+  }
+}
+
+void addPcKeys(std::vector<KeyString>& strings) {
+  for (const NamedKey& named : plainKeys) {
+    add(strings, std::string(named.name), pcKeyOf(named.key, named.modifiers));
+  }
+  for (const NamedKey& named : modifiedKeys) {
+    add(strings, std::string(named.name), pcKeyOf(named.key, shiftHeld));
+    for (std::size_t i = 0; i < modifierParameters.size(); ++i) {
+      add(strings, std::string(named.name) + std::string(modifierParameters.at(i)),
+          pcKeyOf(named.key, static_cast<Modifiers>(i + 2)));
+    }
+  }
+}
+
+// Every other key is known only so that its bytes are taken as one refused
+// key. The mouse's capability is the start of its reports, not a key.
+void addOtherKeys(std::vector<KeyString>& strings) {
+  for (std::size_t i = 0; strnames[i] != nullptr; ++i) {
+    const std::string name = strnames[i];
+    if (name.starts_with('k') && name != "kmous") {
+      add(strings, name, refusedKey);
+    }
+  }
+}
+
+} // namespace
+
+KeyStrings terminfoKeyStrings(const char* terminalName) {
+  TERMINAL* previous = cur_term;
+  int status = 0;
+  if (setupterm(terminalName, STDOUT_FILENO, &status) != OK) {
+    return {};
+  }
+  std::vector<KeyString> strings;
+  addPcKeys(strings); // first, so that they count where another key sends the same
+  addOtherKeys(strings);
+  del_curterm(set_curterm(previous));
+  return KeyStrings(std::move(strings));
+}
+
+} // namespace colorsetup
