@@ -1,12 +1,12 @@
-// The least a full-screen program on terminfo and libtermkey must do: set up
-// the terminal, draw one coloured line, and wait for keys, echoing each one
+// The least a full-screen program on terminfo must do: set up the terminal,
+// draw one coloured line, and read keys raw, echoing each typed character
 // until Enter. Its start-up, echo and memory are what the program's own
 // figures are set against.
 #include <cstdio>
 #include <curses.h>
 #include <string>
 #include <term.h>
-#include <termkey.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -37,24 +37,25 @@ int main() {
     static_cast<void>(std::fputs("floor: no terminal description\n", stderr));
     return 1;
   }
-  TermKey* keys = termkey_new(STDIN_FILENO, TERMKEY_FLAG_CTRLC);
-  if (keys == nullptr) {
+  termios original{};
+  if (tcgetattr(STDIN_FILENO, &original) != 0) {
     static_cast<void>(std::fputs("floor: no keyboard\n", stderr));
     return 1;
   }
+  termios raw = original;
+  cfmakeraw(&raw);
+  raw.c_oflag = original.c_oflag;
+  static_cast<void>(tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw));
   const std::string colours =
       tiparm(capability("setaf").c_str(), 15) + std::string(tiparm(capability("setab").c_str(), 4));
   writeAll(capability("clear") + colours + "Floor: one coloured line, waiting for a key" + capability("sgr0"));
-  TermKeyKey key{};
-  while (termkey_waitkey(keys, &key) == TERMKEY_RES_KEY) {
-    if (key.type == TERMKEY_TYPE_KEYSYM && key.code.sym == TERMKEY_SYM_ENTER) {
-      break;
-    }
-    if (key.type == TERMKEY_TYPE_UNICODE) {
-      writeAll(colours + key.utf8 + capability("sgr0"));
+  char typed = 0;
+  while (read(STDIN_FILENO, &typed, 1) == 1 && typed != '\r') {
+    if (static_cast<unsigned char>(typed) >= ' ' && typed != '\x7f') {
+      writeAll(colours + typed + capability("sgr0"));
     }
   }
-  termkey_destroy(keys);
+  static_cast<void>(tcsetattr(STDIN_FILENO, TCSAFLUSH, &original));
   writeAll(capability("sgr0") + "\r\n");
   return 0;
 }

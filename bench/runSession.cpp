@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 using testing::PtySession;
 
 constexpr auto strace = "/usr/bin/strace";
-// Long enough for libtermkey to tell a lone Esc from the start of a sequence.
+// Long enough for the key decoder to tell a lone Esc from the start of a
+// sequence.
 constexpr auto quietPeriod = 150ms;
 
 std::string readWhole(const std::filesystem::path& path) {
