@@ -10,7 +10,10 @@ namespace colorsetup {
 
 namespace {
 
-constexpr std::array terminals{"xterm-256color", "tmux-256color", "screen-256color", "linux"};
+// The terminals whose key strings the decoder reads; the grammar alone
+// decodes the keys of the last, which has no description.
+constexpr std::array terminals{"xterm-256color",        "tmux-256color", "screen-256color", "linux",
+                               "rxvt-unicode-256color", "vt52",          "no-such-terminal"};
 
 // A check that failed: the input ends there.
 struct Failed {
