@@ -332,9 +332,10 @@ TEST(DecoderFuzz, UnknownKeysAreRefusedKeys) {
       // Longer than the decoder's buffer: the rest is not typed as text.
       {"\x1b[" + std::string(1000, '1') + "~"},
       {"\x1b[1;" + std::string(600, '5') + "H"},
-      // Sequences that brought libtermkey down or had it read what it was
-      // never given: a private marker or an intermediate before a key final,
-      // a function key without its number, a code point missing or too large.
+      // Sequences that look like keys and are not, which a decoder easily
+      // reads past its tables or past what it was given: a private marker or
+      // an intermediate before a key final, a function key without its
+      // number, a code point missing or too large.
       {"\x1b[1 A"},
       {"\x1b[ S"},
       {"\x1b[?1$H"},
