@@ -190,12 +190,11 @@ termios programModesFrom(const termios& shellModes) {
   return modes;
 }
 
-TerminalCapabilities takeCapabilities() {
+TerminalCapabilities takeCapabilities(ColorMode colorMode) {
   if (isatty(terminalInput) == 0 || isatty(terminalOutput) == 0) {
     throw TerminalUnavailable("standard input and output must be a terminal");
   }
-  const char* colorTerm = std::getenv("COLORTERM"); // NOLINT(concurrency-mt-unsafe): one thread
-  return loadCapabilities(nullptr, colorTerm != nullptr ? colorTerm : "");
+  return loadCapabilities(nullptr, processColorEnvironment(), colorMode);
 }
 
 // A description of the terminal opened anew is the program's own: made
@@ -258,7 +257,7 @@ bool waitForRoom(bool& woken) {
 
 } // namespace
 
-Terminal::Terminal() : capabilities_(takeCapabilities()) {
+Terminal::Terminal(ColorMode colorMode) : capabilities_(takeCapabilities(colorMode)) {
   if (tcgetattr(terminalInput, &savedModes) != 0) {
     throw TerminalUnavailable("the terminal's line settings cannot be read");
   }

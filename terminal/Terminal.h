@@ -24,12 +24,14 @@ struct TerminalSize {
 // run: its terminfo description loaded, its line settings changed without
 // discarding keys typed ahead, and the signal handlers installed. The
 // destructor gives every mode back; so does every signal that ends the
-// process, which then dies of it.
+// process, which then dies of it. The colours go in `colorMode`, or in the
+// best form the terminal is known to show.
 class Terminal {
 public:
   using FatalCleanup = void (*)() noexcept;
 
-  Terminal(); // throws TerminalUnavailable
+  // Throws TerminalUnavailable.
+  explicit Terminal(ColorMode colorMode = ColorMode::automatic);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -66,7 +66,17 @@ bool flagCapability(const char* name) {
   return tigetflag(name) > 0;
 }
 
-TerminalCapabilities readLoadedDescription(std::string_view colorTerm) {
+// RGB may be given as a flag, a number or a string.
+bool anyCapability(const char* name) {
+  return flagCapability(name) || tigetnum(name) > 0 || !stringCapability(name).empty();
+}
+
+TerminfoColors loadedColors(const std::string& name) {
+  return {tigetnum("colors"), anyCapability("RGB"), flagCapability("Tc"),
+          !stringCapability("setrgbf").empty() && !stringCapability("setrgbb").empty(), isScreenEntry(name)};
+}
+
+TerminalCapabilities readLoadedDescription() {
   TerminalCapabilities capabilities;
   capabilities.cursorAddress = stringCapability("cup");
   capabilities.columnAddress = stringCapability("hpa");
@@ -80,6 +90,7 @@ TerminalCapabilities readLoadedDescription(std::string_view colorTerm) {
   capabilities.cursorUpBy = stringCapability("cuu");
   capabilities.cursorDownBy = stringCapability("cud");
   capabilities.clearToLineEnd = stringCapability("el");
+  capabilities.clearToEnd = stringCapability("ed");
   capabilities.eraseCharacters = stringCapability("ech");
   capabilities.foreground = stringCapability("setaf");
   capabilities.background = stringCapability("setab");
@@ -96,7 +107,6 @@ TerminalCapabilities readLoadedDescription(std::string_view colorTerm) {
   capabilities.autoMargins = flagCapability("am");
   capabilities.eatsNewline = flagCapability("xenl");
   capabilities.backColorErase = flagCapability("bce");
-  capabilities.trueColor = colorTerm == "truecolor" || colorTerm == "24bit";
   return capabilities;
 }
 
@@ -117,12 +127,18 @@ void requireUsable(const TerminalCapabilities& capabilities, const std::string& 
   }
 }
 
-TerminalCapabilities readDescription(TERMINAL* previous, std::string_view colorTerm, const std::string& name) {
+// `name` is the terminal's name as TERM gives it, `shownName` as messages show it.
+TerminalCapabilities readDescription(TERMINAL* previous, const std::string& name, const std::string& shownName,
+                                     const ColorEnvironment& environment, ColorMode requested) {
   const LoadedDescription loaded(previous);
   try {
-    return readLoadedDescription(colorTerm);
+    TerminalCapabilities capabilities = readLoadedDescription();
+    const TerminfoColors colors = loadedColors(name);
+    capabilities.directColor = colors.rgbFlag || colors.colors >= 1 << 24;
+    capabilities.colorMode = chooseColorMode(requested, colors, environment);
+    return capabilities;
   } catch (const OverlongCapability& overlong) {
-    throw TerminalUnavailable("the terminal \"" + name + "\" has a " + overlong.name + " of " +
+    throw TerminalUnavailable("the terminal \"" + shownName + "\" has a " + overlong.name + " of " +
                               std::to_string(overlong.length) + " bytes, more than " +
                               std::to_string(capabilityLengthLimit));
   }
@@ -130,8 +146,10 @@ TerminalCapabilities readDescription(TERMINAL* previous, std::string_view colorT
 
 } // namespace
 
-TerminalCapabilities loadCapabilities(const char* terminalName, std::string_view colorTerm) {
-  const std::string name = escapeText(describe(terminalName));
+TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvironment& environment,
+                                      ColorMode requested) {
+  const std::string rawName = describe(terminalName);
+  const std::string name = escapeText(rawName);
   if (name.empty()) {
     throw TerminalUnavailable("TERM is not set, so the type of terminal is unknown");
   }
@@ -141,7 +159,7 @@ TerminalCapabilities loadCapabilities(const char* terminalName, std::string_view
     throw TerminalUnavailable(status < 0 ? "the terminfo database cannot be found"
                                          : "the terminal type \"" + name + "\" is unknown");
   }
-  TerminalCapabilities capabilities = readDescription(previous, colorTerm, name);
+  TerminalCapabilities capabilities = readDescription(previous, rawName, name, environment, requested);
   requireUsable(capabilities, name);
   return capabilities;
 }

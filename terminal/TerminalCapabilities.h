@@ -1,7 +1,8 @@
 #pragma once
 
+#include "terminal/ColorMode.h"
+
 #include <string>
-#include <string_view>
 
 namespace colorsetup {
 
@@ -22,6 +23,7 @@ struct TerminalCapabilities {
   std::string cursorUpBy;      // cuu
   std::string cursorDownBy;    // cud
   std::string clearToLineEnd;  // el
+  std::string clearToEnd;      // ed
   std::string eraseCharacters; // ech
   std::string foreground;      // setaf
   std::string background;      // setab
@@ -36,15 +38,18 @@ struct TerminalCapabilities {
   std::string audibleBell;   // bel, may be missing
   int colors = 0;
   bool autoMargins = false;
-  bool eatsNewline = false;    // xenl: the cursor waits at the last column
-  bool backColorErase = false; // bce: erased cells take the current background
-  bool trueColor = false;
+  bool eatsNewline = false;                 // xenl: the cursor waits at the last column
+  bool backColorErase = false;              // bce: erased cells take the current background
+  bool directColor = false;                 // setaf and setab take RGB values beyond the first eight
+  ColorMode colorMode = ColorMode::colors8; // never automatic
 };
 
 // Reads the terminfo description of `terminalName` (nullptr for $TERM), or
 // throws TerminalUnavailable when there is none or it cannot address the
-// cursor or show colours. `colorTerm` is the value of COLORTERM.
-TerminalCapabilities loadCapabilities(const char* terminalName, std::string_view colorTerm);
+// cursor or show colours. The colour mode is `requested`, or where that is
+// automatic the best the description and the environment show.
+TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvironment& environment,
+                                      ColorMode requested = ColorMode::automatic);
 
 // A capability with its parameters filled in.
 std::string withParameters(const std::string& capability, int first);

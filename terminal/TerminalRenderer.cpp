@@ -6,70 +6,8 @@ namespace colorsetup {
 
 namespace {
 
-// The display numbers its colours blue-green-red; ANSI numbers them red-green-blue.
-constexpr std::array<int, 8> ansiOrder{0, 4, 2, 6, 1, 5, 3, 7};
-
-struct Rgb {
-  int red, green, blue;
-};
-constexpr std::array<Rgb, 16> palette{{{0x00, 0x00, 0x00},
-                                       {0x00, 0x00, 0xAA},
-                                       {0x00, 0xAA, 0x00},
-                                       {0x00, 0xAA, 0xAA},
-                                       {0xAA, 0x00, 0x00},
-                                       {0xAA, 0x00, 0xAA},
-                                       {0xAA, 0x55, 0x00},
-                                       {0xAA, 0xAA, 0xAA},
-                                       {0x55, 0x55, 0x55},
-                                       {0x55, 0x55, 0xFF},
-                                       {0x55, 0xFF, 0x55},
-                                       {0x55, 0xFF, 0xFF},
-                                       {0xFF, 0x55, 0x55},
-                                       {0xFF, 0x55, 0xFF},
-                                       {0xFF, 0xFF, 0x55},
-                                       {0xFF, 0xFF, 0xFF}}};
-
 // Rewriting is tried over this many cells at most; a cursor move is rarely longer.
 constexpr int longestReprint = 6;
-
-// Bright forms take the terminal's bright colours, or bold where it has only eight.
-std::string colorSequence(const TerminalCapabilities& capabilities, int color, bool isForeground) {
-  if (capabilities.trueColor) {
-    const Rgb rgb = palette.at(static_cast<std::size_t>(color));
-    return "\x1b[" + std::string(isForeground ? "38" : "48") + ";2;" + std::to_string(rgb.red) + ";" +
-           std::to_string(rgb.green) + ";" + std::to_string(rgb.blue) + "m";
-  }
-  const int bright = capabilities.colors >= 16 && color >= 8 ? 8 : 0;
-  const int index = ansiOrder.at(static_cast<std::size_t>(color % 8)) + bright;
-  return withParameters(isForeground ? capabilities.foreground : capabilities.background, index);
-}
-
-// The parameters of a lone "select graphic rendition" sequence, "0" for its
-// empty form, or nothing for any other text.
-std::optional<std::string> renditionParameters(std::string_view sequence) {
-  if (sequence.size() < 3 || !sequence.starts_with("\x1b[") || !sequence.ends_with('m')) {
-    return std::nullopt;
-  }
-  const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
-  if (parameters.find_first_not_of("0123456789;:") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return parameters.empty() ? std::string("0") : std::string(parameters);
-}
-
-// Renditions in a row are one sequence with their parameters joined:
-// "\x1b[37m\x1b[40m" goes as "\x1b[37;40m".
-void appendRendition(std::string& out, const std::string& sequence) {
-  const std::size_t last = out.rfind('\x1b');
-  const auto before =
-      last == std::string::npos ? std::nullopt : renditionParameters(std::string_view(out).substr(last));
-  const auto added = renditionParameters(sequence);
-  if (!before || !added) {
-    out += sequence;
-    return;
-  }
-  out.replace(last, std::string::npos, "\x1b[" + *before + ";" + *added + "m");
-}
 
 std::string noticeFor(TerminalSize size) {
   return "colorsetup needs a terminal of at least " + std::to_string(screenColumns) + " columns and " +
@@ -84,12 +22,7 @@ bool operator==(TerminalSize a, TerminalSize b) {
 } // namespace
 
 TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes glyphs)
-    : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)) {
-  for (int color = 0; color < 16; ++color) {
-    foregrounds_.at(static_cast<std::size_t>(color)) = colorSequence(capabilities_, color, true);
-    backgrounds_.at(static_cast<std::size_t>(color)) = colorSequence(capabilities_, color, false);
-  }
-}
+    : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)), colors_(capabilities_) {}
 
 std::string TerminalRenderer::render(const ScreenImage& image, TerminalSize size) {
   std::string out;
@@ -114,6 +47,7 @@ std::string TerminalRenderer::release(const ScreenImage& image, TerminalSize siz
     fitTo(size);
     clearIfShorter(out, image);
     drawCells(out, image);
+    giveBackBorderArea(out);
     moveTo(out, {image.cursor.position.row - 1, image.cursor.position.column - 1});
   }
   out += restoringSequence(capabilities_);
@@ -250,6 +184,45 @@ int TerminalRenderer::eraseBlanks(std::string& out, const ScreenImage& image, Pl
     shownAt({place.row, column}) = blank;
   }
   return erased;
+}
+
+// Beyond the grid the terminal's own colours come back, so that no border
+// stays around what follows the run; the grid stays as the run left it.
+void TerminalRenderer::giveBackBorderArea(std::string& out) {
+  if (size_.rows == screenRows && size_.columns == screenColumns) {
+    return;
+  }
+  out += colors_.change(pen_, PenState{});
+  pen_ = PenState{};
+  const bool clearsBelow = size_.rows > screenRows && !capabilities_.clearToEnd.empty();
+  for (int row = 0; row < size_.rows; ++row) {
+    if (row == screenRows && clearsBelow) {
+      moveTo(out, {row, 0});
+      out += capabilities_.clearToEnd;
+      std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(row) * size_.columns, shown_.end(), std::nullopt);
+      break;
+    }
+    const int from = row < screenRows ? screenColumns : 0;
+    if (from < size_.columns) {
+      eraseToRowEnd(out, {row, from});
+    }
+  }
+}
+
+// Without el, blanks in the terminal's own colours.
+void TerminalRenderer::eraseToRowEnd(std::string& out, Place place) {
+  moveTo(out, place);
+  if (!capabilities_.clearToLineEnd.empty()) {
+    out += capabilities_.clearToLineEnd;
+  } else {
+    for (int column = place.column; column < size_.columns; ++column) {
+      out += skipsCell({place.row, column}) ? "" : " ";
+    }
+    cursor_.reset();
+  }
+  for (int column = place.column; column < size_.columns; ++column) {
+    shownAt({place.row, column}).reset();
+  }
 }
 
 // Beyond the grid, blanks in the border colour.
@@ -392,39 +365,13 @@ std::optional<std::string> TerminalRenderer::reprint(int row, int from, int to) 
 }
 
 void TerminalRenderer::setPen(std::string& out, const Pen& pen) {
-  const PenState wanted = stateFor(pen);
-  std::string change;
-  // Blink and bold can only be taken away all at once, with the colours.
-  if (!pen_ || (pen_->blink && !wanted.blink) || (pen_->bold && !wanted.bold)) {
-    change = capabilities_.resetAttributes;
-    pen_ = PenState{};
-  }
-  if (wanted.blink && !pen_->blink) {
-    appendRendition(change, capabilities_.blink);
-  }
-  if (wanted.bold && !pen_->bold) {
-    appendRendition(change, capabilities_.bold);
-  }
-  if (wanted.foreground != pen_->foreground) {
-    appendRendition(change, foregrounds_.at(static_cast<std::size_t>(wanted.foreground)));
-  }
-  if (wanted.background != pen_->background) {
-    appendRendition(change, backgrounds_.at(static_cast<std::size_t>(wanted.background)));
-  }
-  out += change;
+  const PenState wanted = colors_.stateFor(pen);
+  out += colors_.change(pen_, wanted);
   pen_ = wanted;
 }
 
-TerminalRenderer::PenState TerminalRenderer::stateFor(const Pen& pen) const {
-  const bool boldForBright = !capabilities_.trueColor && capabilities_.colors < 16 && !capabilities_.bold.empty();
-  return {pen.foreground, pen.background, pen.blink && !capabilities_.blink.empty(),
-          boldForBright && pen.foreground >= 8};
-}
-
 bool TerminalRenderer::penShows(const Pen& pen) const {
-  const PenState wanted = stateFor(pen);
-  return pen_ && pen_->foreground == wanted.foreground && pen_->background == wanted.background &&
-         pen_->blink == wanted.blink && pen_->bold == wanted.bold;
+  return pen_ == colors_.stateFor(pen);
 }
 
 void TerminalRenderer::hideCursor(std::string& out) {

@@ -2,6 +2,7 @@
 
 #include "ports/DisplayPort.h"
 #include "terminal/Charset.h"
+#include "terminal/ColorEncoder.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalCapabilities.h"
 
@@ -31,29 +32,17 @@ public:
 
   std::string render(const ScreenImage& image, TerminalSize size);
   // The last bytes of a run: the image with the cursor at its place in the
-  // terminal's own shape, and the terminal's own colours for what follows.
+  // terminal's own shape, the area beyond the grid and what follows in the
+  // terminal's own colours.
   std::string release(const ScreenImage& image, TerminalSize size);
   // After this the next render draws every cell.
   void forget();
 
 private:
-  struct Pen {
-    std::uint8_t foreground = 7;
-    std::uint8_t background = 0;
-    bool blink = false;
-    friend bool operator==(const Pen&, const Pen&) = default;
-  };
   struct TerminalCell {
     std::uint8_t code = ' ';
     Pen pen;
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
-  };
-  // The terminal's attributes; colour -1 is the terminal's own.
-  struct PenState {
-    int foreground = -1;
-    int background = -1;
-    bool blink = false;
-    bool bold = false;
   };
   enum class CursorLook : std::uint8_t { unknown, hidden, normal, underline, block };
   // A column one past the last means the cursor waits there for the wrap.
@@ -68,6 +57,8 @@ private:
   void clearIfShorter(std::string& out, const ScreenImage& image);
   void drawCells(std::string& out, const ScreenImage& image);
   int eraseBlanks(std::string& out, const ScreenImage& image, Place place);
+  void giveBackBorderArea(std::string& out);
+  void eraseToRowEnd(std::string& out, Place place);
   static TerminalCell wantedAt(const ScreenImage& image, Place place);
   void drawCell(std::string& out, Place place, const TerminalCell& cell);
   void moveForPrint(std::string& out, Place place);
@@ -77,7 +68,6 @@ private:
   [[nodiscard]] std::optional<std::string> horizontalMove(int row, int from, int to) const;
   [[nodiscard]] std::optional<std::string> reprint(int row, int from, int to) const;
   void setPen(std::string& out, const Pen& pen);
-  [[nodiscard]] PenState stateFor(const Pen& pen) const;
   [[nodiscard]] bool penShows(const Pen& pen) const;
   void hideCursor(std::string& out);
   void showCursor(std::string& out, const CursorState& cursor);
@@ -88,8 +78,7 @@ private:
 
   TerminalCapabilities capabilities_;
   GlyphBytes glyphs_;
-  std::array<std::string, 16> foregrounds_;
-  std::array<std::string, 16> backgrounds_;
+  ColorEncoder colors_;
 
   TerminalSize size_;
   bool noticeShown_ = false;

@@ -5,6 +5,7 @@
 #include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace colorsetup {
@@ -86,16 +87,28 @@ TEST_P(NormalFinishTest, LeavesTheBlankScreenInBlinkingGreenAndTheScript) {
       << "the shell's later output in the terminal's own colours";
 }
 
-TEST_P(NormalFinishTest, PaintsTheBorderAroundTheScreenInALargerTerminal) {
+// Around the screen the border colour while the run lasts; afterwards the
+// terminal's own colours, so that the shell's scrolling smears no stripes.
+TEST_P(NormalFinishTest, PaintsTheBorderAroundTheScreenUntilTheRunEnds) {
   PtySession session(options(30, 100));
+  ASSERT_TRUE(testing::waitForPrompt(session)) << session.describe();
+  const auto& terminal = session.terminal();
+  const std::array<ScreenArea, 2> border{ScreenArea{1, screenColumns + 1, 30, 100},
+                                         ScreenArea{screenRows + 1, 1, 30, screenColumns}};
+  const auto blankOnBlack = [](const ScreenCell& cell) { return cell.glyph == U' ' && cell.background == 0; };
+  for (const ScreenArea& area : border) {
+    EXPECT_EQ(terminal.cellsNotMatching(area, blankOnBlack), "") << session.describe();
+  }
+
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
-
-  const auto& terminal = session.terminal();
-  const auto blankOnBlack = [](const ScreenCell& cell) { return cell.glyph == U' ' && cell.background == 0; };
+  const auto blankInOwnColours = [](const ScreenCell& cell) {
+    return cell == ScreenCell{U' ', terminalDefaultColor, terminalDefaultColor};
+  };
   EXPECT_EQ(terminal.cellsNotMatching(grid, blankInBlinkingGreenOnBlack), "") << session.describe();
-  EXPECT_EQ(terminal.cellsNotMatching({1, screenColumns + 1, 30, 100}, blankOnBlack), "") << "right of the screen";
-  EXPECT_EQ(terminal.cellsNotMatching({screenRows + 1, 1, 30, screenColumns}, blankOnBlack), "") << "below it";
+  for (const ScreenArea& area : border) {
+    EXPECT_EQ(terminal.cellsNotMatching(area, blankInOwnColours), "") << session.describe();
+  }
   EXPECT_EQ(terminal.cursor(), (ScreenPosition{2, 1}));
   EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iomanip>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -15,22 +16,38 @@ namespace {
 // ANSI colour index k shows PC colour ansiToPc[k]; the order is its own inverse.
 constexpr std::array<int, 8> ansiToPc{0, 4, 2, 6, 1, 5, 3, 7};
 
-int pcColor(const VTermColor& color) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) {
-    return terminalDefaultColor;
+std::uint32_t rgbOf(const VTermColor& color) {
+  return (std::uint32_t{color.rgb.red} << 16U) | (std::uint32_t{color.rgb.green} << 8U) | std::uint32_t{color.rgb.blue};
+}
+
+bool isNear(std::uint32_t a, std::uint32_t b) {
+  constexpr int nearEnough = 10;
+  for (unsigned shift = 0; shift <= 16; shift += 8) {
+    const int difference = static_cast<int>((a >> shift) & 0xFFU) - static_cast<int>((b >> shift) & 0xFFU);
+    if (difference > nearEnough || difference < -nearEnough) {
+      return false;
+    }
   }
-  if (VTERM_COLOR_IS_INDEXED(&color)) {
-    const int index = color.indexed.idx;
-    return index < 16 ? ansiToPc.at(static_cast<std::size_t>(index % 8)) + (index & 8) : foreignColor;
-  }
-  const std::uint32_t rgb =
-      (std::uint32_t{color.rgb.red} << 16U) | (std::uint32_t{color.rgb.green} << 8U) | std::uint32_t{color.rgb.blue};
+  return true;
+}
+
+int pcColorMatching(std::uint32_t rgb, bool nearIsEnough) {
   for (std::size_t k = 0; k < pcPalette.size(); ++k) {
-    if (pcPalette.at(k) == rgb) {
+    if (pcPalette.at(k) == rgb || (nearIsEnough && isNear(pcPalette.at(k), rgb))) {
       return static_cast<int>(k);
     }
   }
   return foreignColor;
+}
+
+ReceivedColor received(const VTermColor& color) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) {
+    return {};
+  }
+  if (VTERM_COLOR_IS_INDEXED(&color)) {
+    return {ReceivedColor::Kind::index, color.indexed.idx};
+  }
+  return {ReceivedColor::Kind::rgb, rgbOf(color)};
 }
 
 std::u32string decodeUtf8(std::string_view text) {
@@ -64,7 +81,51 @@ std::string utf8(std::u32string_view glyphs) {
   return text;
 }
 
+// The first sixteen palette entries are the terminal's theme, which shows the
+// PC colours only by convention; the others have fixed values, of which the
+// nearest are as near as the palette comes. An RGB value must be exact.
+int pcColor(const VTermColor& color) {
+  const ReceivedColor colour = received(color);
+  switch (colour.kind) {
+  case ReceivedColor::Kind::terminalOwn:
+    return terminalDefaultColor;
+  case ReceivedColor::Kind::index:
+    if (colour.value < 16) {
+      return ansiToPc.at(colour.value % 8) + static_cast<int>(colour.value & 8U);
+    }
+    return pcColorMatching(paletteRgb(static_cast<int>(colour.value)), true);
+  case ReceivedColor::Kind::rgb:
+    break;
+  }
+  return pcColorMatching(colour.value, false);
+}
+
 } // namespace
+
+std::uint32_t paletteRgb(int index) {
+  constexpr int firstGrey = 232;
+  if (index >= firstGrey) {
+    const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - firstGrey));
+    return grey * 0x010101U;
+  }
+  constexpr std::array<std::uint32_t, 6> levels{0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+  const auto cube = static_cast<std::size_t>(index - 16);
+  return (levels.at(cube / 36) << 16U) | (levels.at(cube / 6 % 6) << 8U) | levels.at(cube % 6);
+}
+
+std::ostream& operator<<(std::ostream& out, const ReceivedColor& color) {
+  switch (color.kind) {
+  case ReceivedColor::Kind::terminalOwn:
+    return out << "the terminal's own";
+  case ReceivedColor::Kind::index:
+    return out << "index " << color.value;
+  case ReceivedColor::Kind::rgb:
+    break;
+  }
+  std::ostringstream hex;
+  hex << std::hex << std::uppercase << std::setw(6) << std::setfill('0') << color.value;
+  return out << "RGB " << hex.str();
+}
 
 std::ostream& operator<<(std::ostream& out, const ScreenCell& cell) {
   std::string glyph;
@@ -148,6 +209,12 @@ ScreenCell VirtualTerminal::cell(int row, int column) const {
       .bold = raw.attrs.bold != 0,
       .reverse = raw.attrs.reverse != 0,
   };
+}
+
+ReceivedColors VirtualTerminal::receivedColors(int row, int column) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  return {received(raw.fg), received(raw.bg)};
 }
 
 std::string VirtualTerminal::rowText(int row) const {

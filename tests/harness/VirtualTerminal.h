@@ -43,6 +43,25 @@ struct ScreenCell {
 };
 std::ostream& operator<<(std::ostream& out, const ScreenCell& cell);
 
+// A colour as the terminal received it: its own, an index of its palette, or
+// an RGB value 0xRRGGBB.
+struct ReceivedColor {
+  enum class Kind : std::uint8_t { terminalOwn, index, rgb };
+  Kind kind = Kind::terminalOwn;
+  std::uint32_t value = 0;
+  friend bool operator==(const ReceivedColor&, const ReceivedColor&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const ReceivedColor& color);
+
+// What xterm and most terminals show for an index of the 256-colour palette
+// from 16 on, as 0xRRGGBB: a 6x6x6 cube, then a ramp of greys.
+std::uint32_t paletteRgb(int index);
+
+struct ReceivedColors {
+  ReceivedColor foreground;
+  ReceivedColor background;
+};
+
 // A rectangle of cells, 1-based and inclusive.
 struct ScreenArea {
   int firstRow = 1;
@@ -76,7 +95,11 @@ public:
   // The terminal's answers to queries since the last call.
   [[nodiscard]] std::string takeReplies();
 
+  // Colours read back as PC colours: palette indexes below 16 in the ANSI
+  // order, the others where they come within 10/255 in each channel of a PC
+  // colour, RGB values where they are one.
   [[nodiscard]] ScreenCell cell(int row, int column) const;
+  [[nodiscard]] ReceivedColors receivedColors(int row, int column) const;
   // The row's glyphs as UTF-8, every column.
   [[nodiscard]] std::string rowText(int row) const;
   // Every row, trailing blanks dropped, for failure messages.

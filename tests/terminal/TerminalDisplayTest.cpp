@@ -22,6 +22,7 @@ using testing::VirtualTerminal;
 // Marks in the output that show on no screen: window titles.
 constexpr std::string_view firstFrame = "\x1b]2;first frame\x07";
 constexpr std::string_view secondUpdate = "\x1b]2;second update\x07";
+constexpr std::string_view resized = "\x1b]2;resized\x07";
 
 std::string betweenTheMarks(const std::string& output, std::string_view from, std::string_view to) {
   const auto start = output.find(from) + from.size();
@@ -46,6 +47,7 @@ TEST(TerminalDisplay, DrawsOnUpdateRepaintsAfterAResizeAndGivesTheTerminalBackAt
     checks.expect(readable(terminal.wakeFd(), 5000), "the resize did not wake the keyboard");
     terminal.takeWake();
     display.update();
+    say(resized);
     display.showCursor({{4, 1}, false, false});
   });
   ASSERT_TRUE(child.waitForOutput(secondUpdate));
@@ -62,13 +64,20 @@ TEST(TerminalDisplay, DrawsOnUpdateRepaintsAfterAResizeAndGivesTheTerminalBackAt
   screen.resize(30, 100);
   const auto outcome = child.finish();
   EXPECT_EQ(outcome.faults, "");
-  screen.feed(outcome.output.substr(seen));
+  const std::size_t atResize = outcome.output.find(resized);
+  screen.feed(outcome.output.substr(seen, atResize - seen));
   EXPECT_EQ(screen.cellsNotMatching({1, 1, 25, 80}, yellowOnBlue), "");
   const auto red = [](const ScreenCell& cell) { return cell.background == 4; };
   EXPECT_EQ(screen.cellsNotMatching({1, 81, 30, 100}, red), "");
   EXPECT_EQ(screen.cellsNotMatching({26, 1, 30, 100}, red), "");
-  // The end: the cursor shown where the screen last had it, and the shell's
-  // next words in the terminal's own colours.
+  // The end: the grid as it was, the cursor shown where the screen last had
+  // it, and around the grid and in the shell's next words the terminal's own
+  // colours.
+  screen.feed(outcome.output.substr(atResize));
+  EXPECT_EQ(screen.cellsNotMatching({1, 1, 25, 80}, yellowOnBlue), "");
+  const auto ownColours = [](const ScreenCell& cell) { return cell.background == terminalDefaultColor; };
+  EXPECT_EQ(screen.cellsNotMatching({1, 81, 30, 100}, ownColours), "");
+  EXPECT_EQ(screen.cellsNotMatching({26, 1, 30, 100}, ownColours), "");
   EXPECT_TRUE(screen.cursorVisible());
   EXPECT_EQ(screen.cursor(), (ScreenPosition{4, 1}));
   screen.feed("$");

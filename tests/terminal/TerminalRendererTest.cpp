@@ -56,11 +56,14 @@ ScreenCell expectedCell(Cell cell, bool eightColors) {
 class RenderedTerminal {
 public:
   RenderedTerminal(const TerminalKind& kind, TerminalSize size)
-      : kind_(kind), renderer_(loadCapabilities(kind.term, kind.trueColor ? "truecolor" : "")),
+      : kind_(kind), renderer_(loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""})),
         terminal_(size.rows, size.columns), size_(size) {}
 
   std::string render(const ScreenImage& image) { return feed(renderer_.render(image, size_)); }
-  std::string release(const ScreenImage& image) { return feed(renderer_.release(image, size_)); }
+  std::string release(const ScreenImage& image) {
+    released_ = true;
+    return feed(renderer_.release(image, size_));
+  }
   void forget() { renderer_.forget(); }
   void resize(TerminalSize size) {
     size_ = size;
@@ -89,6 +92,9 @@ private:
     if (row <= screenRows && column <= screenColumns) {
       return expectedCell(cellOf(image, row, column), kind_.eightColors);
     }
+    if (released_) {
+      return {};
+    }
     const int border = image.borderRegister & 15;
     const int shownBorder = kind_.eightColors ? border % 8 : border;
     return {U' ', shownBorder, shownBorder, false, kind_.eightColors && border >= 8};
@@ -103,6 +109,7 @@ private:
   TerminalRenderer renderer_;
   VirtualTerminal terminal_;
   TerminalSize size_;
+  bool released_ = false; // the area beyond the grid is the terminal's own again
 };
 
 constexpr TerminalSize gridSize{25, 80};
@@ -289,7 +296,7 @@ TEST(TerminalRenderer, ErasesBlanksAndMovesTheCursorTheShortWay) {
   struct Case {
     const char* change;
     std::function<void(ScreenImage&)> apply;
-    std::size_t mostBytes; // on xterm-256color, with the cursor's way back
+    std::size_t mostBytes; // on xterm-256color in 256 colours, with the cursor's way back
   };
   const std::array cases{
       Case{"a long text blanked to the end of its row",
@@ -302,8 +309,8 @@ TEST(TerminalRenderer, ErasesBlanksAndMovesTheCursorTheShortWay) {
            [](ScreenImage& image) {
              setCell(image, 9, 9, Cell{'q', 0x52});
            },
-           20},
-      Case{"every cell blank in another colour", [](ScreenImage& image) { image = uniformImage(0x47); }, 20},
+           30},
+      Case{"every cell blank in another colour", [](ScreenImage& image) { image = uniformImage(0x47); }, 28},
   };
   for (const auto& kind : terminalKinds) {
     for (const Case& c : cases) {

@@ -1,0 +1,202 @@
+#include "terminal/ColorEncoder.h"
+
+#include <utility>
+#include <vector>
+
+namespace colorsetup {
+
+namespace {
+
+// The display numbers its colours blue-green-red; ANSI numbers them red-green-blue.
+constexpr std::array<int, 8> ansiOrder{0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+  int red, green, blue;
+};
+constexpr std::array<Rgb, 16> palette{{{0x00, 0x00, 0x00},
+                                       {0x00, 0x00, 0xAA},
+                                       {0x00, 0xAA, 0x00},
+                                       {0x00, 0xAA, 0xAA},
+                                       {0xAA, 0x00, 0x00},
+                                       {0xAA, 0x00, 0xAA},
+                                       {0xAA, 0x55, 0x00},
+                                       {0xAA, 0xAA, 0xAA},
+                                       {0x55, 0x55, 0x55},
+                                       {0x55, 0x55, 0xFF},
+                                       {0x55, 0xFF, 0x55},
+                                       {0x55, 0xFF, 0xFF},
+                                       {0xFF, 0x55, 0x55},
+                                       {0xFF, 0x55, 0xFF},
+                                       {0xFF, 0xFF, 0x55},
+                                       {0xFF, 0xFF, 0xFF}}};
+
+// Entries 16 to 231 of the 256-colour palette are a 6x6x6 cube, 232 to 255 a
+// ramp of greys.
+constexpr int firstCubeEntry = 16;
+constexpr int firstGreyEntry = 232;
+constexpr std::array<int, 6> cubeLevels{0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+
+constexpr Rgb paletteEntryRgb(int entry) {
+  if (entry >= firstGreyEntry) {
+    const int grey = 8 + 10 * (entry - firstGreyEntry);
+    return {grey, grey, grey};
+  }
+  const int cube = entry - firstCubeEntry;
+  return {cubeLevels.at(static_cast<std::size_t>(cube / 36)), cubeLevels.at(static_cast<std::size_t>(cube / 6 % 6)),
+          cubeLevels.at(static_cast<std::size_t>(cube % 6))};
+}
+
+constexpr int distance(Rgb a, Rgb b) {
+  return (a.red - b.red) * (a.red - b.red) + (a.green - b.green) * (a.green - b.green) +
+         (a.blue - b.blue) * (a.blue - b.blue);
+}
+
+// The nearest entry of the cube or the ramp, which terminal themes leave
+// alone, unlike the first sixteen.
+constexpr int paletteEntryOf(int color) {
+  const Rgb wanted = palette.at(static_cast<std::size_t>(color));
+  int best = firstCubeEntry;
+  for (int entry = firstCubeEntry + 1; entry < 256; ++entry) {
+    if (distance(paletteEntryRgb(entry), wanted) < distance(paletteEntryRgb(best), wanted)) {
+      best = entry;
+    }
+  }
+  return best;
+}
+
+std::string directParameters(int color, bool isForeground) {
+  const Rgb rgb = palette.at(static_cast<std::size_t>(color));
+  return std::string(isForeground ? "38" : "48") + ";2;" + std::to_string(rgb.red) + ";" + std::to_string(rgb.green) +
+         ";" + std::to_string(rgb.blue);
+}
+
+// Where `sequence` holds `rendition`, followed by nothing but control
+// characters such as the shift-in of some descriptions' sgr0.
+std::optional<std::size_t> renditionAt(const std::string& sequence, const std::string& rendition) {
+  const std::size_t at = sequence.rfind(rendition);
+  if (at == std::string::npos || sequence.find('\x1b', at + rendition.size()) != std::string::npos) {
+    return std::nullopt;
+  }
+  return at;
+}
+
+} // namespace
+
+ColorEncoder::ColorEncoder(const TerminalCapabilities& capabilities)
+    : mode_(capabilities.colorMode), reset_(recognised(capabilities.resetAttributes, "0")) {
+  for (int color = 0; color < 16; ++color) {
+    foregrounds_.at(static_cast<std::size_t>(color)) = colorRendition(capabilities, color, true);
+    backgrounds_.at(static_cast<std::size_t>(color)) = colorRendition(capabilities, color, false);
+  }
+  if (!capabilities.bold.empty()) {
+    bold_ = recognised(capabilities.bold, "1");
+  }
+  if (!capabilities.blink.empty()) {
+    blink_ = recognised(capabilities.blink, "5");
+  }
+}
+
+PenState ColorEncoder::stateFor(const Pen& pen) const {
+  const bool boldForBright = mode_ == ColorMode::colors8 && bold_.has_value();
+  return {pen.foreground, pen.background, pen.blink && blink_.has_value(), boldForBright && pen.foreground >= 8};
+}
+
+std::string ColorEncoder::change(const std::optional<PenState>& shown, const PenState& wanted) const {
+  std::vector<const Rendition*> parts;
+  PenState from = shown.value_or(PenState{});
+  // Blink, bold and the terminal's own colours come back only all at once.
+  const bool reset = !shown || (from.blink && !wanted.blink) || (from.bold && !wanted.bold) ||
+                     (wanted.foreground < 0 && from.foreground >= 0) || (wanted.background < 0 && from.background >= 0);
+  if (reset) {
+    parts.push_back(&reset_);
+    from = PenState{};
+  }
+  if (wanted.blink && !from.blink) {
+    parts.push_back(&*blink_);
+  }
+  if (wanted.bold && !from.bold) {
+    parts.push_back(&*bold_);
+  }
+  if (wanted.foreground >= 0 && wanted.foreground != from.foreground) {
+    parts.push_back(&foregrounds_.at(static_cast<std::size_t>(wanted.foreground)));
+  }
+  if (wanted.background >= 0 && wanted.background != from.background) {
+    parts.push_back(&backgrounds_.at(static_cast<std::size_t>(wanted.background)));
+  }
+  return joined(parts);
+}
+
+// "\x1b[0m", "\x1b[37m" and "\x1b[40m" go as "\x1b[0;37;40m".
+std::string ColorEncoder::joined(const std::vector<const Rendition*>& parts) {
+  std::string out;
+  std::string parameters;
+  std::string suffixes;
+  const auto close = [&] {
+    if (!parameters.empty()) {
+      out += "\x1b[" + (parameters == "0" ? std::string() : parameters) + "m";
+      parameters.clear();
+    }
+    out += std::exchange(suffixes, {});
+  };
+  for (const Rendition* part : parts) {
+    if (!part->prefix.empty()) {
+      close();
+      out += part->prefix;
+    }
+    if (!part->parameters.empty()) {
+      parameters += (parameters.empty() ? "" : ";") + part->parameters;
+    }
+    suffixes += part->suffix;
+  }
+  close();
+  return out;
+}
+
+// A terminal sequence that holds the standard rendition joins its neighbours
+// there; any other is sent as it is.
+ColorEncoder::Rendition ColorEncoder::recognised(const std::string& sequence, const std::string& standardParameters) {
+  std::string rendition = "\x1b[" + standardParameters + "m";
+  auto at = renditionAt(sequence, rendition);
+  if (!at && standardParameters == "0") {
+    rendition = "\x1b[m";
+    at = renditionAt(sequence, rendition);
+  }
+  if (!at) {
+    return {sequence, {}, {}};
+  }
+  return {sequence.substr(0, *at), standardParameters, sequence.substr(*at + rendition.size())};
+}
+
+ColorEncoder::Rendition ColorEncoder::colorRendition(const TerminalCapabilities& capabilities, int color,
+                                                     bool isForeground) const {
+  const int ansi = ansiOrder.at(static_cast<std::size_t>(color % 8));
+  switch (mode_) {
+  case ColorMode::trueColor:
+    return {{}, directParameters(color, isForeground), {}};
+  case ColorMode::palette256:
+    return {{}, std::string(isForeground ? "38;5;" : "48;5;") + std::to_string(paletteEntryOf(color)), {}};
+  case ColorMode::colors16:
+    if (color >= 8) {
+      return indexedRendition(capabilities, ansi + 8, (isForeground ? "9" : "10") + std::to_string(ansi), isForeground);
+    }
+    break;
+  case ColorMode::automatic:
+  case ColorMode::colors8:
+    break;
+  }
+  return indexedRendition(capabilities, ansi, (isForeground ? "3" : "4") + std::to_string(ansi), isForeground);
+}
+
+// The terminal's own setaf or setab where its description numbers the index:
+// a direct-colour description takes RGB values beyond the first eight.
+ColorEncoder::Rendition ColorEncoder::indexedRendition(const TerminalCapabilities& capabilities, int index,
+                                                       const std::string& standardParameters, bool isForeground) {
+  const bool numbered = index < capabilities.colors && (!capabilities.directColor || index < 8);
+  if (!numbered) {
+    return {{}, standardParameters, {}};
+  }
+  return recognised(withParameters(isForeground ? capabilities.foreground : capabilities.background, index),
+                    standardParameters);
+}
+
+} // namespace colorsetup

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace colorsetup {
+
+// How colours go to the terminal: the display's exact colours, the nearest
+// entries of the 256-colour palette, or the terminal's own 16 or 8 colours.
+// `automatic` asks for the best the terminal is known to show.
+enum class ColorMode : std::uint8_t { automatic, trueColor, palette256, colors16, colors8 };
+
+// What a terminfo description says about colour.
+struct TerminfoColors {
+  int colors = 0;
+  bool rgbFlag = false;     // RGB: setaf and setab take an RGB value
+  bool tcFlag = false;      // Tc
+  bool setsRgb = false;     // setrgbf and setrgbb
+  bool screenEntry = false; // the description is one of GNU screen's
+};
+
+// The environment variables that tell about colour: COLORTERM, and whether
+// STY and TMUX are set.
+struct ColorEnvironment {
+  std::string_view colorTerm{};
+  bool inScreenSession = false;
+  bool inTmux = false;
+};
+
+ColorEnvironment processColorEnvironment();
+
+// `requested` when it is not automatic; otherwise the best mode the evidence
+// shows, never automatic.
+ColorMode chooseColorMode(ColorMode requested, const TerminfoColors& terminfo, const ColorEnvironment& environment);
+
+// Whether a terminal name is one of GNU screen's descriptions.
+bool isScreenEntry(std::string_view terminalName);
+
+} // namespace colorsetup
