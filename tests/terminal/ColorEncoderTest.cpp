@@ -23,10 +23,10 @@ constexpr std::array<std::uint32_t, 16> paletteEntries{16,  19, 34, 37, 124, 127
 enum class Expected { rgb, palette256, colors16, colors8 };
 
 struct TerminalSetUp {
-  const char* term;
+  const char* term = "";
   ColorEnvironment environment;
-  ColorMode requested;
-  Expected expected;
+  ColorMode requested = ColorMode::automatic;
+  Expected expected = Expected::colors8;
   friend std::ostream& operator<<(std::ostream& out, const TerminalSetUp& setUp) {
     out << "TERM=" << setUp.term;
     if (!setUp.environment.colorTerm.empty()) {
@@ -110,10 +110,10 @@ TEST(ColorEncoder, ThePaletteEntriesComeWithin10Of255OfTheDisplaysColours) {
 }
 
 struct ChangeCase {
-  const char* change;
+  const char* change = "";
   std::optional<PenState> shown;
   PenState wanted;
-  const char* bytes;
+  const char* bytes = "";
 };
 
 // The renditions of one change go as one sequence, and blink and bold are

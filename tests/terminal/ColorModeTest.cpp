@@ -8,11 +8,11 @@ namespace {
 constexpr int direct = 1 << 24;
 
 struct DetectionCase {
-  const char* setUp;
-  ColorMode requested;
+  const char* setUp = "";
   TerminfoColors terminfo;
   ColorEnvironment environment;
-  ColorMode expected;
+  ColorMode requested = ColorMode::automatic;
+  ColorMode expected = ColorMode::automatic;
 };
 
 TEST(ColorMode, TakesTheRequestThenTheBestEvidenceOfTheTerminal) {
@@ -21,28 +21,28 @@ TEST(ColorMode, TakesTheRequestThenTheBestEvidenceOfTheTerminal) {
   const TerminfoColors screen8{.colors = 8, .screenEntry = true};
   const TerminfoColors screen256{.colors = 256, .screenEntry = true};
   const DetectionCase cases[] = {
-      {"24-bit asked of an 8-colour console", trueColor, {.colors = 8}, {}, trueColor},
-      {"8 colours asked of a direct-colour terminal", colors8, {.colors = direct, .rgbFlag = true}, {}, colors8},
-      {"xterm-direct: RGB", automatic, {.colors = direct, .rgbFlag = true}, {}, trueColor},
-      {"the Tc flag", automatic, {.colors = 256, .tcFlag = true}, {}, trueColor},
-      {"setrgbf and setrgbb", automatic, {.colors = 256, .setsRgb = true}, {}, trueColor},
-      {"colors of 2^24 alone", automatic, {.colors = direct}, {}, trueColor},
-      {"COLORTERM=truecolor", automatic, xterm256, {.colorTerm = "truecolor"}, trueColor},
-      {"COLORTERM=24bit", automatic, xterm256, {.colorTerm = "24bit"}, trueColor},
-      {"COLORTERM of another value", automatic, xterm256, {.colorTerm = "yes"}, palette256},
-      {"xterm-256color alone", automatic, xterm256, {}, palette256},
-      {"screen passing COLORTERM on", automatic, screen8, {.colorTerm = "truecolor"}, colors8},
-      {"screen-256color passing COLORTERM on", automatic, screen256, {.colorTerm = "truecolor"}, palette256},
-      {"inside screen by STY", automatic, xterm256, {.colorTerm = "truecolor", .inScreenSession = true}, palette256},
-      {"tmux with a screen entry", automatic, screen256, {.colorTerm = "truecolor", .inTmux = true}, trueColor},
+      {"24-bit asked of an 8-colour console", {.colors = 8}, {}, trueColor, trueColor},
+      {"8 colours asked of a direct-colour terminal", {.colors = direct, .rgbFlag = true}, {}, colors8, colors8},
+      {"xterm-direct: RGB", {.colors = direct, .rgbFlag = true}, {}, automatic, trueColor},
+      {"the Tc flag", {.colors = 256, .tcFlag = true}, {}, automatic, trueColor},
+      {"setrgbf and setrgbb", {.colors = 256, .setsRgb = true}, {}, automatic, trueColor},
+      {"colors of 2^24 alone", {.colors = direct}, {}, automatic, trueColor},
+      {"COLORTERM=truecolor", xterm256, {.colorTerm = "truecolor"}, automatic, trueColor},
+      {"COLORTERM=24bit", xterm256, {.colorTerm = "24bit"}, automatic, trueColor},
+      {"COLORTERM of another value", xterm256, {.colorTerm = "yes"}, automatic, palette256},
+      {"xterm-256color alone", xterm256, {}, automatic, palette256},
+      {"screen passing COLORTERM on", screen8, {.colorTerm = "truecolor"}, automatic, colors8},
+      {"screen-256color passing COLORTERM on", screen256, {.colorTerm = "truecolor"}, automatic, palette256},
+      {"inside screen by STY", xterm256, {.colorTerm = "truecolor", .inScreenSession = true}, automatic, palette256},
+      {"tmux with a screen entry", screen256, {.colorTerm = "truecolor", .inTmux = true}, automatic, trueColor},
       {"a screen entry whose terminfo says 24-bit",
-       automatic,
        {.colors = 256, .tcFlag = true, .screenEntry = true},
        {.inScreenSession = true},
+       automatic,
        trueColor},
-      {"88 colours", automatic, {.colors = 88}, {}, colors16},
-      {"16 colours", automatic, {.colors = 16}, {}, colors16},
-      {"8 colours", automatic, {.colors = 8}, {}, colors8},
+      {"88 colours", {.colors = 88}, {}, automatic, colors16},
+      {"16 colours", {.colors = 16}, {}, automatic, colors16},
+      {"8 colours", {.colors = 8}, {}, automatic, colors8},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(chooseColorMode(c.requested, c.terminfo, c.environment), c.expected) << c.setUp;
