@@ -24,15 +24,21 @@ constexpr std::array<int, 8> ansiOrder{0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::array<int, 16> palette{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-// The colour of the sixteen as this terminal description numbers it: an
-// index of the sixteen, or an RGB value where colours are direct.
+// The entries of the 256-colour cube and grey ramp that the program uses.
+constexpr std::array<int, 16> paletteEntries{16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
+// The colour as the program sends it on this terminal description: an RGB
+// value where colours are direct, the same entry of the 256-colour palette,
+// or an index of the sixteen.
 int terminalColor(int pcColor) {
   if (pcColor < 0) {
     return -1;
   }
-  const bool direct = COLORS > 256;
   const auto index = static_cast<std::size_t>(pcColor);
-  return direct ? palette.at(index) : ansiOrder.at(index % 8) + (pcColor & 8);
+  if (COLORS > 256) {
+    return palette.at(index);
+  }
+  return COLORS == 256 ? paletteEntries.at(index) : ansiOrder.at(index % 8) + (pcColor & 8);
 }
 
 class Pairs {
