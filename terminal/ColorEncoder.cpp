@@ -64,6 +64,13 @@ constexpr int paletteEntryOf(int color) {
   return best;
 }
 
+// Appended rather than added, which GCC 12's -Wrestrict misreads when optimising.
+std::string withNumber(const char* lead, int number) {
+  std::string text(lead);
+  text += std::to_string(number);
+  return text;
+}
+
 std::string directParameters(int color, bool isForeground) {
   const Rgb rgb = palette.at(static_cast<std::size_t>(color));
   return std::string(isForeground ? "38" : "48") + ";2;" + std::to_string(rgb.red) + ";" + std::to_string(rgb.green) +
@@ -174,17 +181,17 @@ ColorEncoder::Rendition ColorEncoder::colorRendition(const TerminalCapabilities&
   case ColorMode::trueColor:
     return {{}, directParameters(color, isForeground), {}};
   case ColorMode::palette256:
-    return {{}, std::string(isForeground ? "38;5;" : "48;5;") + std::to_string(paletteEntryOf(color)), {}};
+    return {{}, withNumber(isForeground ? "38;5;" : "48;5;", paletteEntryOf(color)), {}};
   case ColorMode::colors16:
     if (color >= 8) {
-      return indexedRendition(capabilities, ansi + 8, (isForeground ? "9" : "10") + std::to_string(ansi), isForeground);
+      return indexedRendition(capabilities, ansi + 8, withNumber(isForeground ? "9" : "10", ansi), isForeground);
     }
     break;
   case ColorMode::automatic:
   case ColorMode::colors8:
     break;
   }
-  return indexedRendition(capabilities, ansi, (isForeground ? "3" : "4") + std::to_string(ansi), isForeground);
+  return indexedRendition(capabilities, ansi, withNumber(isForeground ? "3" : "4", ansi), isForeground);
 }
 
 // The terminal's own setaf or setab where its description numbers the index:
