@@ -37,7 +37,23 @@ bool enterDirectory(const std::string& directory) {
   return false;
 }
 
-int runDialogue() {
+ColorMode colorModeOf(ColorModeOption option) {
+  switch (option) {
+  case ColorModeOption::automatic:
+    break;
+  case ColorModeOption::trueColor:
+    return ColorMode::trueColor;
+  case ColorModeOption::palette256:
+    return ColorMode::palette256;
+  case ColorModeOption::colors16:
+    return ColorMode::colors16;
+  case ColorModeOption::colors8:
+    return ColorMode::colors8;
+  }
+  return ColorMode::automatic;
+}
+
+int runDialogue(ColorModeOption colorMode) {
   // The terminal's character set is the locale's; the program's own texts are
   // ASCII, and its numbers are read and written in the C locale's way.
   (void)std::setlocale(LC_CTYPE, "");
@@ -45,7 +61,7 @@ int runDialogue() {
   // A script written under a hidden name must not outlive a fatal signal.
   Terminal::setFatalCleanup(removeNamedTemporaryNow);
   try {
-    Terminal terminal;
+    Terminal terminal(colorModeOf(colorMode));
     TerminalDisplay display(terminal, charset.glyphs);
     TerminalKeyboard keyboard(terminal, display);
     TerminalSpeaker speaker(terminal, display);
@@ -70,5 +86,5 @@ int main(int argc, char* argv[]) {
   if (line.options.directory && !enterDirectory(*line.options.directory)) {
     return exitUsage;
   }
-  return runDialogue();
+  return runDialogue(line.options.colorMode);
 }

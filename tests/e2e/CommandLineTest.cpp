@@ -2,10 +2,12 @@
 #include "PtySession.h"
 #include "RunEnding.h"
 #include "ScratchFolder.h"
+#include "VirtualTerminal.h"
 #include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -105,6 +107,42 @@ TEST(CommandLineTest, WorksInTheFolderGiven) {
   expectOrdinaryEnding(session);
   EXPECT_EQ(files.readFile("newcolor.in"), expectedScript(ColorSettings{}));
   EXPECT_TRUE(elsewhere.fileNames().empty());
+}
+
+// The mode asked for wins over what the terminal's description says.
+TEST(CommandLineTest, DrawsInTheColourModeAskedFor) {
+  using Kind = testing::ReceivedColor::Kind;
+  struct ModeCase {
+    const char* term;
+    const char* argument;
+    Kind kind;
+    std::uint32_t indexesBelow; // for palette indexes
+    std::uint32_t indexesFrom;
+  };
+  const ModeCase modes[] = {
+      {"xterm-256color", "--color-mode=24bit", Kind::rgb, 0, 0},
+      {"xterm", "--color-mode=256", Kind::index, 256, 16},
+      {"xterm-256color", "--color-mode=16", Kind::index, 16, 0},
+      {"xterm-direct", "--color-mode=8", Kind::index, 8, 0},
+  };
+  for (const ModeCase& mode : modes) {
+    ScratchFolder folder;
+    folder.addPrerequisites();
+    SessionOptions options;
+    options.folder = folder.path();
+    options.term = mode.term;
+    options.command.emplace_back(mode.argument);
+    PtySession session(options);
+    ASSERT_TRUE(testing::waitForPrompt(session)) << mode.argument << "\n" << session.describe();
+    const auto colours = session.terminal().receivedColors(1, 1);
+    for (const testing::ReceivedColor& colour : {colours.foreground, colours.background}) {
+      EXPECT_EQ(colour.kind, mode.kind) << mode.term << " " << mode.argument << ": " << colour;
+      if (mode.kind == Kind::index) {
+        EXPECT_TRUE(colour.value >= mode.indexesFrom && colour.value < mode.indexesBelow)
+            << mode.term << " " << mode.argument << ": " << colour;
+      }
+    }
+  }
 }
 
 } // namespace
