@@ -63,7 +63,7 @@ int runDialogue(ColorModeOption colorMode) {
   try {
     Terminal terminal(colorModeOf(colorMode));
     TerminalDisplay display(terminal, charset.glyphs);
-    TerminalKeyboard keyboard(terminal, display);
+    TerminalKeyboard keyboard(terminal, display, charset.typed);
     TerminalSpeaker speaker(terminal, display);
     PosixDisk disk;
     runProgram({display, keyboard, speaker, disk});

@@ -29,6 +29,8 @@ struct Locale {
   const char* name;
   bool latin1;          // a locale this test builds, with a terminal that speaks Latin-1
   char32_t smilingFace; // how the PC character 1 shows
+  const char* eAcute;   // what the terminal sends for é
+  char32_t typedEAcute; // how it shows once typed; a blank where it is refused
   friend std::ostream& operator<<(std::ostream& out, const Locale& locale) { return out << locale.name; }
 };
 
@@ -64,10 +66,16 @@ private:
   static inline bool latin1Built_ = false;
 };
 
+std::ptrdiff_t bellsRung(const PtySession& session) {
+  return std::ranges::count(session.terminalOutput(), '\a');
+}
+
 // The PC characters go out in the locale's character set, and those it
 // lacks as '?'; outside UTF-8 not one byte in 0x80 to 0x9F goes out, which
-// many terminals take for the start of a control string.
-TEST_P(LocaleTest, ShowsThePcCharactersInTheLocalesCharacterSet) {
+// many terminals take for the start of a control string. Typed characters
+// are read in the same set: é, where the set has it, is the PC's 130, and
+// where it does not, its bytes are refused.
+TEST_P(LocaleTest, ShowsAndReadsThePcCharactersInTheLocalesCharacterSet) {
   const Locale& locale = GetParam();
   if (locale.latin1 && !latin1Built()) {
     GTEST_SKIP() << "localedef could not build " << latin1Locale << " (the locales package is missing)";
@@ -78,6 +86,11 @@ TEST_P(LocaleTest, ShowsThePcCharactersInTheLocalesCharacterSet) {
   session.type("\x01");
   ASSERT_TRUE(session.waitForResponse()) << session.describe();
   EXPECT_EQ(session.terminal().cell(fieldRow, fieldColumn).glyph, locale.smilingFace) << session.describe();
+  const std::ptrdiff_t bells = bellsRung(session);
+  session.type(locale.eAcute);
+  ASSERT_TRUE(session.waitForResponse()) << session.describe();
+  EXPECT_EQ(session.terminal().cell(fieldRow, fieldColumn + 1).glyph, locale.typedEAcute) << session.describe();
+  EXPECT_EQ(bellsRung(session) > bells, locale.typedEAcute == U' ');
 
   session.type("\x03");
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
@@ -91,8 +104,9 @@ TEST_P(LocaleTest, ShowsThePcCharactersInTheLocalesCharacterSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest,
-                         ::testing::Values(Locale{"C.UTF-8", false, U'\u263a'}, Locale{"C", false, U'?'},
-                                           Locale{latin1Locale, true, U'?'}),
+                         ::testing::Values(Locale{"C.UTF-8", false, U'\u263a', "\u00e9", U'\u00e9'},
+                                           Locale{"C", false, U'?', "\u00e9", U' '},
+                                           Locale{latin1Locale, true, U'?', "\xe9", U'\u00e9'}),
                          [](const ::testing::TestParamInfo<Locale>& locale) {
                            std::string name = locale.param.name;
                            std::ranges::replace_if(
