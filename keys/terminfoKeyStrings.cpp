@@ -1,6 +1,7 @@
 #include "keys/terminfoKeyStrings.h"
 
 #include "keys/pcKey.h"
+#include "terminal/TerminalCapabilities.h"
 
 #include <array>
 #include <curses.h>
@@ -54,15 +55,6 @@ constexpr auto modifiedKeys = std::to_array<NamedKey>({
 });
 constexpr std::array<std::string_view, 5> modifierParameters{"3", "4", "5", "6", "7"};
 
-std::string stringCapability(const std::string& name) {
-  const char* value = tigetstr(name.c_str());
-  // tigetstr answers (char*)-1 for a name that is not a string capability.
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
-    return {};
-  }
-  return value;
-}
-
 // A sequence of its own; a single byte, even Esc, is a key by itself.
 bool isSequence(const std::string& bytes) {
   const auto first = bytes.empty() ? 0U : static_cast<unsigned char>(bytes.front());
@@ -70,7 +62,7 @@ bool isSequence(const std::string& bytes) {
 }
 
 void add(std::vector<KeyString>& strings, const std::string& name, Key key) {
-  if (std::string bytes = stringCapability(name); isSequence(bytes)) {
+  if (std::string bytes = terminfoString(name.c_str()); isSequence(bytes)) {
     strings.push_back({std::move(bytes), key});
   }
 }

@@ -4,10 +4,10 @@
 #include "terminal/escapeText.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
+#include <utility>
 
 namespace colorsetup {
 
@@ -37,15 +37,11 @@ struct OverlongCapability {
 };
 
 std::string stringCapability(const char* name) {
-  const char* value = tigetstr(name);
-  // tigetstr answers (char*)-1 for a name that is not a string capability.
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
-    return {};
+  std::string value = terminfoString(name);
+  if (value.size() > capabilityLengthLimit) {
+    throw OverlongCapability{name, value.size()};
   }
-  if (const std::size_t length = std::strlen(value); length > capabilityLengthLimit) {
-    throw OverlongCapability{name, length};
-  }
-  return withoutPadding(value);
+  return withoutPadding(std::move(value));
 }
 
 // The library's current terminal is put back however the reading ends.
@@ -145,6 +141,15 @@ TerminalCapabilities readDescription(TERMINAL* previous, const std::string& name
 }
 
 } // namespace
+
+std::string terminfoString(const char* name) {
+  const char* value = tigetstr(name);
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
+    return {};
+  }
+  return value;
+}
 
 TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvironment& environment,
                                       ColorMode requested) {

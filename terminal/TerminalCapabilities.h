@@ -51,6 +51,10 @@ struct TerminalCapabilities {
 TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvironment& environment,
                                       ColorMode requested = ColorMode::automatic);
 
+// A string capability of the library's current terminal as its description
+// holds it, padding included; empty where it has none.
+std::string terminfoString(const char* name);
+
 // A capability with its parameters filled in.
 std::string withParameters(const std::string& capability, int first);
 std::string withParameters(const std::string& capability, int first, int second);
