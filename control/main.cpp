@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace {
 using namespace colorsetup;
 
 constexpr int exitNoTerminal = 1;
+constexpr int exitOutOfMemory = 1;
 
 // Standard output and error are the only places left to say anything; if
 // writing there fails too, the exit status still tells.
@@ -63,13 +65,18 @@ int runDialogue(ColorModeOption colorMode) {
   try {
     Terminal terminal(colorModeOf(colorMode));
     TerminalDisplay display(terminal, charset.glyphs);
-    TerminalKeyboard keyboard(terminal, display, charset.typed);
+    TerminalKeyboard keyboard(terminal, charset.typed);
     TerminalSpeaker speaker(terminal, display);
     PosixDisk disk;
     runProgram({display, keyboard, speaker, disk});
   } catch (const TerminalUnavailable& unavailable) {
     say(std::string("colorsetup: ") + unavailable.what() + "\n", stderr);
     return exitNoTerminal;
+  } catch (const std::bad_alloc&) {
+    // The terminal is given back by now; the report starts on a row of its own
+    // below the screen's last cursor.
+    say("\ncolorsetup: out of memory\n", stderr);
+    return exitOutOfMemory;
   }
   return 0;
 }

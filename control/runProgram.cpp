@@ -28,6 +28,7 @@ void finish(TextScreen& screen, Disk& disk, const ColorSettings& settings) {
   screen.locate(24, 25, 0);
   screen.setColor(blinkingGreen, 0);
   screen.printText(waitingMessage);
+  screen.present(); // stands while the script is written, whether that succeeds or not
   writePatchScript(disk, settings);
   screen.clearScreen();
 }
@@ -43,6 +44,7 @@ void endRun(TextScreen& screen) {
   screen.newLine();
   screen.setInsertCursor(false);
   screen.setCursorVisible(true);
+  screen.present();
 }
 
 } // namespace

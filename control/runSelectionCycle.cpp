@@ -94,6 +94,7 @@ void showWait(TextScreen& screen) {
   screen.setColor(blinkingRed, 0);
   screen.locate(questionRow, waitColumn);
   screen.printLine("WAIT");
+  screen.present(); // while the chart is drawn again
 }
 
 } // namespace

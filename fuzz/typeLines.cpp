@@ -7,6 +7,7 @@
 #include "support/linePrompts.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace colorsetup {
@@ -42,7 +43,8 @@ public:
   ByteKeyboard(const std::uint8_t* data, std::size_t size, const testing::MemoryDisplay& display)
       : data_(data), size_(size), display_(display) {}
 
-  Key waitKey() override {
+  [[nodiscard]] bool keyWaiting() override { return false; }
+  std::optional<Key> waitKey() override {
     require(display_.cursor().visible && insideGrid(display_.cursor().position),
             "the cursor is hidden or off the grid while a key is awaited");
     if (at_ == size_) {
@@ -91,12 +93,14 @@ void typeAll(const std::uint8_t* data, std::size_t size) {
     try {
       const std::string answer = input.inputLine(form.text, form.questionMark);
       require(answer.size() <= longestAnswer, "an answer of more than 255 characters");
-      require(!display.cursor().visible && display.cursor().position.column == 1,
+      const CursorState cursor = screen.view().cursor;
+      require(!cursor.visible && cursor.position.column == 1,
               "the line did not end at the start of a row with the cursor hidden");
     } catch (const RunEnded&) {
-      const ScreenPosition cursor = display.cursor().position;
+      const testing::ScreenPicture shown(screen.view());
+      const ScreenPosition cursor = shown.cursor().position;
       require(keys.lastKey() == Key::character(3) && cursor.column == 1 && cursor.row > 1 &&
-                  display.text(cursor.row - 1, 1, 7) == "*Break*",
+                  shown.text(cursor.row - 1, 1, 7) == "*Break*",
               "a break without Ctrl+C or without \"*Break*\" above the cursor");
       return;
     }

@@ -5,6 +5,7 @@
 #include "ports/RunEnded.h"
 
 #include <array>
+#include <optional>
 
 namespace colorsetup {
 
@@ -62,13 +63,23 @@ std::string LineInput::readLine() {
   }
 }
 
-// The cursor is shown only while the operator is expected to type.
+// The cursor is shown only while the operator is expected to type. Keys typed
+// ahead are taken without showing the screen for each of them: it goes out
+// once, when the program would otherwise wait with an old picture.
 Key LineInput::waitForKey() {
   screen_.setInsertCursor(insertMode_);
   screen_.setCursorVisible(true);
-  const Key key = keyboard_.waitKey();
+  bool typedAhead = keyboard_.keyWaiting();
+  std::optional<Key> key;
+  while (!key) {
+    if (!typedAhead) {
+      screen_.present();
+    }
+    key = keyboard_.waitKey();
+    typedAhead = false;
+  }
   screen_.setCursorVisible(false);
-  return key;
+  return *key;
 }
 
 // Returns false for a key that is refused. The keys that break out of the

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <span>
 #include <unistd.h>
+#include <utility>
 
 namespace colorsetup {
 
@@ -17,13 +18,12 @@ constexpr std::uint8_t ctrlC = 3;
 
 } // namespace
 
-TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalDisplay& display, std::optional<InputCharset> charset)
-    : terminal_(terminal), display_(display), decoder_(nullptr, charset) {}
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, std::optional<InputCharset> charset)
+    : terminal_(terminal), decoder_(nullptr, charset) {}
 
 TerminalKeyboard::~TerminalKeyboard() = default;
 
-Key TerminalKeyboard::waitKey() {
-  display_.update();
+std::optional<Key> TerminalKeyboard::waitKey() {
   for (;;) {
     // The flags come before the decoder, so that a break overtakes keys typed
     // earlier and an end request those still unread.
@@ -33,6 +33,9 @@ Key TerminalKeyboard::waitKey() {
     if (Terminal::endRequested()) {
       throw RunEnded{};
     }
+    if (ahead_) {
+      return std::exchange(ahead_, std::nullopt);
+    }
     if (const auto key = decoder_.next()) {
       return *key;
     }
@@ -41,8 +44,13 @@ Key TerminalKeyboard::waitKey() {
       readInput();
       break;
     case Event::signal:
-      actOnSignals();
-      break;
+      // A resize or a return from suspension, or a break or an end request
+      // that the next wait takes first: presenting again is right for all.
+      terminal_.takeWake();
+      if (Terminal::takeSuspend()) {
+        terminal_.suspend();
+      }
+      return std::nullopt;
     case Event::restWaitOver:
       if (const auto key = decoder_.force()) {
         return *key;
@@ -86,13 +94,15 @@ void TerminalKeyboard::readInput() {
   }
 }
 
-void TerminalKeyboard::actOnSignals() {
-  terminal_.takeWake();
-  if (Terminal::takeSuspend()) {
-    terminal_.suspend();
-    display_.repaint();
+bool TerminalKeyboard::keyWaiting() {
+  if (!ahead_) {
+    ahead_ = decoder_.next();
   }
-  display_.update(); // repaints after a resize
+  if (ahead_) {
+    return true;
+  }
+  pollfd input{terminal_.inputFd(), POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
 }
 
 } // namespace colorsetup

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace colorsetup {
@@ -28,15 +29,27 @@ struct CursorState {
   friend bool operator==(const CursorState&, const CursorState&) = default;
 };
 
-// Where the text screen reports every change it makes; a display shows it.
+using CellGrid = std::array<std::array<Cell, screenColumns>, screenRows>;
+
+// The text screen as it stands, for reading only.
+struct ScreenView {
+  const CellGrid& cells;
+  CursorState cursor;
+  // The 5-bit border register: bits 0-3 the border colour, bit 4 the
+  // high-background flag.
+  int borderRegister = 0;
+};
+
+// Shows the text screen to the operator. The screen's changes stay in its own
+// cells until the program presents them: before it waits for the operator or
+// sounds a tone, and where it is busy for a while with something worth
+// seeing on the screen.
 class DisplayPort {
 public:
   virtual ~DisplayPort() = default;
-  virtual void showCell(ScreenPosition position, Cell cell) = 0;
-  virtual void showCursor(const CursorState& cursor) = 0;
-  // The 5-bit border register: bits 0-3 the border colour, bit 4 the
-  // high-background flag.
-  virtual void showBorder(int borderRegister) = 0;
+  // Brings what the operator sees up to date with the screen, sending only
+  // what changed since the last present.
+  virtual void present(const ScreenView& screen) = 0;
 };
 
 } // namespace colorsetup

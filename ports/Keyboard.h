@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace colorsetup {
 
@@ -37,9 +38,14 @@ class Keyboard {
 public:
   virtual ~Keyboard() = default;
   // Waits for the next keystroke; keys typed ahead come in order. A pending
-  // break request is returned first, as Ctrl+C. May throw RunEnded when the
-  // process is told to end while it waits.
-  virtual Key waitKey() = 0;
+  // break request is returned first, as Ctrl+C. Returns nothing when the wait
+  // was cut short by something that may have cost the operator the screen (a
+  // resized window, a return from suspension): the caller presents it again
+  // and waits again. May throw RunEnded when the process is told to end while
+  // it waits.
+  virtual std::optional<Key> waitKey() = 0;
+  // Whether a key is already there, so that waiting for it would not block.
+  [[nodiscard]] virtual bool keyWaiting() = 0;
 };
 
 } // namespace colorsetup

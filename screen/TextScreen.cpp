@@ -2,6 +2,7 @@
 
 #include "ports/Failure.h"
 
+#include <algorithm>
 #include <array>
 
 namespace colorsetup {
@@ -34,8 +35,14 @@ TextScreen::TextScreen(DisplayPort& display, Speaker& speaker) : display_(displa
   for (int row = 1; row <= screenRows; ++row) {
     blankRow(row);
   }
-  showCursor();
-  rewriteBorderRegister();
+}
+
+void TextScreen::present() {
+  display_.present(view());
+}
+
+ScreenView TextScreen::view() const {
+  return {cells_, cursor_, borderRegister()};
 }
 
 void TextScreen::setColor(int foreground, int background) {
@@ -43,13 +50,11 @@ void TextScreen::setColor(int foreground, int background) {
   foreground_ = foreground;
   background_ = background;
   attribute_ = attributeOf(foreground, background);
-  rewriteBorderRegister();
 }
 
 void TextScreen::setBorder(int border) {
   require(border >= 0 && border <= 15);
   border_ = border;
-  rewriteBorderRegister();
 }
 
 void TextScreen::locate(std::optional<int> row, std::optional<int> column, std::optional<int> cursorVisible) {
@@ -61,7 +66,6 @@ void TextScreen::locate(std::optional<int> row, std::optional<int> column, std::
     cursor_.visible = *cursorVisible != 0;
   }
   cursor_.position = {newRow, newColumn};
-  showCursor();
 }
 
 void TextScreen::printText(std::string_view text) {
@@ -91,7 +95,6 @@ void TextScreen::clearScreen() {
     blankRow(row);
   }
   cursor_.position = {1, 1};
-  showCursor();
 }
 
 void TextScreen::hideKeyLine() {
@@ -104,6 +107,7 @@ void TextScreen::hideKeyLine() {
 bool TextScreen::putChar(std::uint8_t code) {
   switch (code) {
   case bell:
+    present(); // what the tone answers is on the screen when it sounds
     speaker_.play(bellTone);
     return false;
   case lineFeed:
@@ -137,14 +141,12 @@ bool TextScreen::newLine() {
   } else {
     ++cursor_.position.row;
   }
-  showCursor();
   return scrolled;
 }
 
 bool TextScreen::cursorRight() {
   if (cursor_.position.column < screenColumns) {
     ++cursor_.position.column;
-    showCursor();
     return false;
   }
   return newLine();
@@ -156,62 +158,39 @@ void TextScreen::cursorLeft() {
   } else if (cursor_.position.row > 1) {
     --cursor_.position.row;
     cursor_.position.column = screenColumns;
-  } else {
-    return;
   }
-  showCursor();
 }
 
 void TextScreen::moveCursor(ScreenPosition position) {
   cursor_.position = position;
-  showCursor();
 }
 
 void TextScreen::setCursorVisible(bool visible) {
   cursor_.visible = visible;
-  showCursor();
 }
 
 void TextScreen::setInsertCursor(bool on) {
   cursor_.insertShape = on;
-  if (cursor_.visible) {
-    showCursor();
-  }
 }
 
 void TextScreen::writeCell(std::uint8_t code) {
-  setCell(cursor_.position, Cell{code, attribute_});
-}
-
-void TextScreen::setCell(ScreenPosition position, Cell cell) {
-  cells_.at(static_cast<std::size_t>(position.row - 1)).at(static_cast<std::size_t>(position.column - 1)) = cell;
-  display_.showCell(position, cell);
+  cells_.at(static_cast<std::size_t>(cursor_.position.row - 1))
+      .at(static_cast<std::size_t>(cursor_.position.column - 1)) = Cell{code, attribute_};
 }
 
 void TextScreen::blankRow(int row) {
-  for (int column = 1; column <= screenColumns; ++column) {
-    setCell({row, column}, Cell{blank, attribute_});
-  }
+  cells_.at(static_cast<std::size_t>(row - 1)).fill(Cell{blank, attribute_});
 }
 
 // Rows 2 to 24 move up into rows 1 to 23; row 24 is blanked and row 25, the
 // function-key line's row, is left alone.
 void TextScreen::scrollUp() {
-  for (int row = 1; row < screenRows - 1; ++row) {
-    const auto& below = cells_.at(static_cast<std::size_t>(row));
-    for (int column = 1; column <= screenColumns; ++column) {
-      setCell({row, column}, below.at(static_cast<std::size_t>(column - 1)));
-    }
-  }
+  std::copy(cells_.begin() + 1, cells_.begin() + (screenRows - 1), cells_.begin());
   blankRow(screenRows - 1);
 }
 
-void TextScreen::showCursor() {
-  display_.showCursor(cursor_);
-}
-
-void TextScreen::rewriteBorderRegister() {
-  display_.showBorder(background_ >= 8 ? border_ + 16 : border_);
+int TextScreen::borderRegister() const {
+  return background_ >= 8 ? border_ + 16 : border_;
 }
 
 } // namespace colorsetup

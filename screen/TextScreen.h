@@ -3,18 +3,21 @@
 #include "ports/DisplayPort.h"
 #include "ports/Speaker.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace colorsetup {
 
-// The 80x25 colour text screen through which all output passes. Every
-// operation takes effect on the display port before it returns.
+// The 80x25 colour text screen through which all output passes. Its cells
+// are the one copy of what the program shows; the display port sees them when
+// the screen is presented.
 class TextScreen {
 public:
   TextScreen(DisplayPort& display, Speaker& speaker);
+
+  void present();
+  [[nodiscard]] ScreenView view() const;
 
   void setColor(int foreground, int background);
   void setBorder(int border);
@@ -41,15 +44,13 @@ public:
 
 private:
   void writeCell(std::uint8_t code);
-  void setCell(ScreenPosition position, Cell cell);
   void blankRow(int row);
   void scrollUp();
-  void showCursor();
-  void rewriteBorderRegister();
+  [[nodiscard]] int borderRegister() const;
 
   DisplayPort& display_;
   Speaker& speaker_;
-  std::array<std::array<Cell, screenColumns>, screenRows> cells_{};
+  CellGrid cells_{};
   CursorState cursor_;
   int foreground_ = 7;
   int background_ = 0;

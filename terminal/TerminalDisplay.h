@@ -4,43 +4,32 @@
 #include "terminal/Terminal.h"
 #include "terminal/TerminalRenderer.h"
 
-#include <string>
-#include <string_view>
-
 namespace colorsetup {
 
-// Renders the text screen on the terminal through its terminfo description.
-// Changes collect in a model; `update` brings the terminal up to date with
-// one write of only what changed.
+// Shows the text screen on the terminal through its terminfo description:
+// each present is one write of only what changed.
 class TerminalDisplay : public DisplayPort {
 public:
   explicit TerminalDisplay(Terminal& terminal, GlyphBytes glyphs = utf8Glyphs());
-  ~TerminalDisplay() override; // final update; cursor shown in the terminal's own shape, colours reset
+  ~TerminalDisplay() override; // cursor shown in the terminal's own shape, colours reset
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
   TerminalDisplay(TerminalDisplay&&) = delete;
   TerminalDisplay& operator=(TerminalDisplay&&) = delete;
 
-  void showCell(ScreenPosition position, Cell cell) override;
-  void showCursor(const CursorState& cursor) override;
-  void showBorder(int borderRegister) override;
-
-  void update();
-  // Bytes for the terminal that go out right after the screen's next update,
-  // in the same write: what they answer is on the screen when they arrive.
-  void sendWithNextUpdate(std::string_view bytes);
-  // Forgets what the terminal shows and draws everything again, after a
-  // resize or a return from suspension.
-  void repaint();
+  // After a resize or a return from suspension it draws everything again.
+  void present(const ScreenView& screen) override;
+  // The terminal's bell goes out right after the screen at the next present,
+  // so that what it answers is on the screen when it rings; bells asked for
+  // meanwhile ring as one.
+  void ringBellWithNextPresent();
 
 private:
-  void noteResize();
-  void write(std::string bytes);
+  void forgetAfterResize();
 
   Terminal& terminal_;
-  ScreenImage image_;
   TerminalRenderer renderer_;
-  std::string pending_;
+  bool bellWaiting_ = false;
 };
 
 } // namespace colorsetup

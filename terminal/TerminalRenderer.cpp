@@ -1,5 +1,6 @@
 #include "terminal/TerminalRenderer.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace colorsetup {
@@ -24,31 +25,30 @@ bool operator==(TerminalSize a, TerminalSize b) {
 TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes glyphs)
     : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)), colors_(capabilities_) {}
 
-std::string TerminalRenderer::render(const ScreenImage& image, TerminalSize size) {
+std::string TerminalRenderer::render(const ScreenView& screen, TerminalSize size) {
   std::string out;
+  wantedCursor_ = Place{screen.cursor.position.row - 1, screen.cursor.position.column - 1};
   if (showNotice(out, size)) {
     return out;
   }
   fitTo(size);
-  if (!image.cursor.visible) {
+  if (!screen.cursor.visible) {
     hideCursor(out);
   }
-  clearIfShorter(out, image);
-  drawCells(out, image);
-  if (image.cursor.visible) {
-    showCursor(out, image.cursor);
+  clearIfShorter(out, screen);
+  drawGrid(out, screen);
+  paintBorder(out, borderPen(screen));
+  if (screen.cursor.visible) {
+    showCursor(out, screen.cursor);
   }
   return out;
 }
 
-std::string TerminalRenderer::release(const ScreenImage& image, TerminalSize size) {
+std::string TerminalRenderer::release(TerminalSize size) {
   std::string out;
-  if (!showNotice(out, size)) {
-    fitTo(size);
-    clearIfShorter(out, image);
-    drawCells(out, image);
+  if (!noticeShown_ && size_ == size && wantedCursor_) {
     giveBackBorderArea(out);
-    moveTo(out, {image.cursor.position.row - 1, image.cursor.position.column - 1});
+    moveTo(out, *wantedCursor_);
   }
   out += restoringSequence(capabilities_);
   pen_ = PenState{};
@@ -59,7 +59,10 @@ std::string TerminalRenderer::release(const ScreenImage& image, TerminalSize siz
 void TerminalRenderer::forget() {
   noticeShown_ = false;
   size_ = {};
-  shown_.clear();
+  shown_.fill(std::nullopt);
+  for (BorderArea& area : border_) {
+    area.shows.reset();
+  }
   pen_.reset();
   cursor_.reset();
   look_ = CursorLook::unknown;
@@ -89,15 +92,16 @@ void TerminalRenderer::fitTo(TerminalSize size) {
   if (size_ != size) {
     forget();
     size_ = size;
+    border_ = {BorderArea{0, screenColumns, screenRows, size.columns, std::nullopt},
+               BorderArea{screenRows, 0, size.rows, size.columns, std::nullopt}};
   }
-  shown_.resize(static_cast<std::size_t>(size.rows) * static_cast<std::size_t>(size.columns));
 }
 
-// Where most of the terminal must change and most of what it must show is
-// blanks of one colour, clearing it in that colour and drawing the rest is
+// Where most of the grid must change and most of what it must show is blanks
+// of one colour, clearing the terminal in that colour and drawing the rest is
 // shorter. Erased cells take the current background only where the terminal
-// says so.
-void TerminalRenderer::clearIfShorter(std::string& out, const ScreenImage& image) {
+// says so. The border costs its erasures, whatever the size of the window.
+void TerminalRenderer::clearIfShorter(std::string& out, const ScreenView& screen) {
   if (!capabilities_.backColorErase || capabilities_.clearScreen.empty()) {
     return;
   }
@@ -106,36 +110,52 @@ void TerminalRenderer::clearIfShorter(std::string& out, const ScreenImage& image
   const auto indexOf = [](const Pen& pen) {
     return std::size_t{pen.foreground} + colours * std::size_t{pen.background} + (pen.blink ? colours * colours : 0);
   };
-  int changed = 0;
-  std::optional<TerminalCell> commonest;
-  for (int row = 0; row < size_.rows; ++row) {
-    for (int column = 0; column < size_.columns; ++column) {
-      const TerminalCell wanted = wantedAt(image, {row, column});
-      changed += shownAt({row, column}) != wanted ? 1 : 0;
-      if (wanted.code == ' ' && (!commonest || ++blanks.at(indexOf(wanted.pen)) > blanks.at(indexOf(commonest->pen)))) {
-        commonest = wanted;
+  std::int64_t changed = 0;
+  std::optional<Pen> commonest;
+  for (int row = 0; row < screenRows; ++row) {
+    for (int column = 0; column < screenColumns; ++column) {
+      const TerminalCell wanted = wantedAt(screen, {row, column});
+      changed += shownInGrid({row, column}) != wanted ? 1 : 0;
+      if (wanted.code == ' ' && ++blanks.at(indexOf(wanted.pen)) > (commonest ? blanks.at(indexOf(*commonest)) : 0)) {
+        commonest = wanted.pen;
       }
     }
   }
-  constexpr int clearingCost = 16; // the clear and a colour change, about
-  const int drawnAfter = size_.rows * size_.columns - (commonest ? blanks.at(indexOf(commonest->pen)) : 0);
-  if (!commonest || drawnAfter + clearingCost >= changed) {
+  const Pen border = borderPen(screen);
+  std::int64_t borderAfterClear = 0;
+  for (const BorderArea& area : border_) {
+    changed += area.shows != border ? paintCost(area) : 0;
+    borderAfterClear += paintCost(area);
+  }
+  // The border's own colour may be the better one to clear in.
+  const int gridCells = screenRows * screenColumns;
+  const auto costAfter = [&](const Pen& pen) {
+    return std::int64_t{gridCells - blanks.at(indexOf(pen))} + (pen == border ? 0 : borderAfterClear);
+  };
+  if (!commonest || costAfter(border) < costAfter(*commonest)) {
+    commonest = border;
+  }
+  constexpr std::int64_t clearingCost = 16; // the clear and a colour change, about
+  if (costAfter(*commonest) + clearingCost >= changed) {
     return;
   }
-  setPen(out, commonest->pen);
+  setPen(out, *commonest);
   out += capabilities_.clearScreen;
-  std::fill(shown_.begin(), shown_.end(), commonest);
+  shown_.fill(TerminalCell{' ', *commonest});
+  for (BorderArea& area : border_) {
+    area.shows = *commonest;
+  }
   cursor_ = Place{0, 0};
 }
 
-void TerminalRenderer::drawCells(std::string& out, const ScreenImage& image) {
-  for (int row = 0; row < size_.rows; ++row) {
-    for (int column = 0; column < size_.columns;) {
+void TerminalRenderer::drawGrid(std::string& out, const ScreenView& screen) {
+  for (int row = 0; row < screenRows; ++row) {
+    for (int column = 0; column < screenColumns;) {
       const Place place{row, column};
-      const TerminalCell wanted = wantedAt(image, place);
-      if (shownAt(place) == wanted) {
+      const TerminalCell wanted = wantedAt(screen, place);
+      if (shownInGrid(place) == wanted) {
         ++column;
-      } else if (const int erased = eraseBlanks(out, image, place); erased > 0) {
+      } else if (const int erased = eraseBlanks(out, screen, place); erased > 0) {
         column += erased;
       } else {
         if (!skipsCell(place)) {
@@ -147,26 +167,90 @@ void TerminalRenderer::drawCells(std::string& out, const ScreenImage& image) {
   }
 }
 
+void TerminalRenderer::paintBorder(std::string& out, const Pen& pen) {
+  for (BorderArea& area : border_) {
+    if (area.shows != pen && paintCost(area) > 0) {
+      setPen(out, pen);
+      paintArea(out, area, capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty());
+      area.shows = pen;
+    }
+  }
+}
+
+// Erased where `erases` says the terminal erases in the pen set: the area
+// below the grid reaches the end of the screen, each row right of it the end
+// of its row. Elsewhere only blanks written out will do.
+void TerminalRenderer::paintArea(std::string& out, const BorderArea& area, bool erases) {
+  if (erases && area.left == 0 && !capabilities_.clearToEnd.empty()) {
+    moveTo(out, {area.top, 0});
+    out += capabilities_.clearToEnd;
+    return;
+  }
+  for (int row = area.top; row < area.bottom; ++row) {
+    moveTo(out, {row, area.left});
+    if (erases) {
+      out += capabilities_.clearToLineEnd;
+      continue;
+    }
+    const int end = skipsCell({row, area.right - 1}) ? area.right - 1 : area.right;
+    out.append(static_cast<std::size_t>(end - area.left), ' ');
+    cursor_ = Place{row, end};
+  }
+}
+
+// About the bytes that `paintArea` sends for the area.
+std::int64_t TerminalRenderer::paintCost(const BorderArea& area) const {
+  constexpr std::int64_t erasure = 10; // a move, a colour and the erasure
+  const std::int64_t rows = area.bottom - area.top;
+  const std::int64_t columns = area.right - area.left;
+  if (rows <= 0 || columns <= 0) {
+    return 0;
+  }
+  if (!capabilities_.backColorErase || capabilities_.clearToLineEnd.empty()) {
+    return rows * columns;
+  }
+  return area.left == 0 && !capabilities_.clearToEnd.empty() ? erasure : rows * erasure;
+}
+
+// Beyond the grid the terminal's own colours come back, so that no border
+// stays around what follows the run; the grid stays as the run left it.
+void TerminalRenderer::giveBackBorderArea(std::string& out) {
+  if (size_.rows == screenRows && size_.columns == screenColumns) {
+    return;
+  }
+  out += colors_.change(pen_, PenState{});
+  pen_ = PenState{};
+  for (BorderArea& area : border_) {
+    if (paintCost(area) > 0) {
+      paintArea(out, area, !capabilities_.clearToLineEnd.empty());
+      area.shows.reset();
+    }
+  }
+}
+
 // A run of blanks in one colour that is longer than the sequence erasing it:
 // to the end of the row, or a number of cells, after which a move follows.
 // Returns the number of cells erased, or 0 where writing them is as short.
-int TerminalRenderer::eraseBlanks(std::string& out, const ScreenImage& image, Place place) {
-  const TerminalCell blank = wantedAt(image, place);
+// Erasing to the end of a row reaches into the border beyond the grid, so it
+// is taken only where that shows the same blanks already.
+int TerminalRenderer::eraseBlanks(std::string& out, const ScreenView& screen, Place place) {
+  const TerminalCell blank = wantedAt(screen, place);
   if (!capabilities_.backColorErase || blank.code != ' ') {
     return 0;
   }
   int end = place.column;
   int lastChange = place.column;
-  for (; end < size_.columns && wantedAt(image, {place.row, end}) == blank; ++end) {
-    lastChange = shownAt({place.row, end}) != blank ? end : lastChange;
+  for (; end < screenColumns && wantedAt(screen, {place.row, end}) == blank; ++end) {
+    lastChange = shownInGrid({place.row, end}) != blank ? end : lastChange;
   }
   const auto span = static_cast<std::size_t>(lastChange) - static_cast<std::size_t>(place.column) + 1;
+  const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
   constexpr std::size_t moveAfterwards = 4;
   std::string erase;
   int erased = 0;
-  if (end == size_.columns && !capabilities_.clearToLineEnd.empty() && capabilities_.clearToLineEnd.size() < span) {
+  if (toRowEnd && !capabilities_.clearToLineEnd.empty() && capabilities_.clearToLineEnd.size() < span) {
     erase = capabilities_.clearToLineEnd;
-    erased = size_.columns - place.column;
+    erased = screenColumns - place.column;
   } else if (!capabilities_.eraseCharacters.empty()) {
     std::string characters = withParameters(capabilities_.eraseCharacters, static_cast<int>(span));
     if (characters.size() + moveAfterwards < span) {
@@ -181,67 +265,29 @@ int TerminalRenderer::eraseBlanks(std::string& out, const ScreenImage& image, Pl
   setPen(out, blank.pen);
   out += erase;
   for (int column = place.column; column < place.column + erased; ++column) {
-    shownAt({place.row, column}) = blank;
+    shownInGrid({place.row, column}) = blank;
   }
   return erased;
 }
 
-// Beyond the grid the terminal's own colours come back, so that no border
-// stays around what follows the run; the grid stays as the run left it.
-void TerminalRenderer::giveBackBorderArea(std::string& out) {
-  if (size_.rows == screenRows && size_.columns == screenColumns) {
-    return;
-  }
-  out += colors_.change(pen_, PenState{});
-  pen_ = PenState{};
-  const bool clearsBelow = size_.rows > screenRows && !capabilities_.clearToEnd.empty();
-  for (int row = 0; row < size_.rows; ++row) {
-    if (row == screenRows && clearsBelow) {
-      moveTo(out, {row, 0});
-      out += capabilities_.clearToEnd;
-      std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(row) * size_.columns, shown_.end(), std::nullopt);
-      break;
-    }
-    const int from = row < screenRows ? screenColumns : 0;
-    if (from < size_.columns) {
-      eraseToRowEnd(out, {row, from});
-    }
-  }
-}
-
-// Without el, blanks in the terminal's own colours.
-void TerminalRenderer::eraseToRowEnd(std::string& out, Place place) {
-  moveTo(out, place);
-  if (!capabilities_.clearToLineEnd.empty()) {
-    out += capabilities_.clearToLineEnd;
-  } else {
-    for (int column = place.column; column < size_.columns; ++column) {
-      out += skipsCell({place.row, column}) ? "" : " ";
-    }
-    cursor_.reset();
-  }
-  for (int column = place.column; column < size_.columns; ++column) {
-    shownAt({place.row, column}).reset();
-  }
-}
-
-// Beyond the grid, blanks in the border colour.
-TerminalRenderer::TerminalCell TerminalRenderer::wantedAt(const ScreenImage& image, Place place) {
-  if (place.row >= screenRows || place.column >= screenColumns) {
-    const auto border = static_cast<std::uint8_t>(image.borderRegister & 15);
-    return {' ', {border, border, false}};
-  }
-  const Cell cell = image.cells.at(static_cast<std::size_t>(place.row)).at(static_cast<std::size_t>(place.column));
+TerminalRenderer::TerminalCell TerminalRenderer::wantedAt(const ScreenView& screen, Place place) {
+  const Cell cell = screen.cells.at(static_cast<std::size_t>(place.row)).at(static_cast<std::size_t>(place.column));
   return {cell.code,
           {static_cast<std::uint8_t>(cell.attribute & 15), static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
            (cell.attribute & 128) != 0}};
+}
+
+// Beyond the grid, blanks in the border colour.
+Pen TerminalRenderer::borderPen(const ScreenView& screen) {
+  const auto border = static_cast<std::uint8_t>(screen.borderRegister & 15);
+  return {border, border, false};
 }
 
 void TerminalRenderer::drawCell(std::string& out, Place place, const TerminalCell& cell) {
   moveForPrint(out, place);
   setPen(out, cell.pen);
   out += glyphs_.at(cell.code);
-  shownAt(place) = cell;
+  shownInGrid(place) = cell;
   cursor_ = Place{place.row, place.column + 1};
 }
 
@@ -355,7 +401,7 @@ std::optional<std::string> TerminalRenderer::reprint(int row, int from, int to) 
   }
   std::string glyphs;
   for (int column = from; column < to; ++column) {
-    const auto& shown = shownAt({row, column});
+    const auto shown = shownAt({row, column});
     if (!shown || !penShows(shown->pen)) {
       return std::nullopt;
     }
@@ -410,14 +456,16 @@ bool TerminalRenderer::skipsCell(Place place) const {
          place.column == size_.columns - 1;
 }
 
-std::optional<TerminalRenderer::TerminalCell>& TerminalRenderer::shownAt(Place place) {
-  return shown_.at(static_cast<std::size_t>(place.row) * static_cast<std::size_t>(size_.columns) +
-                   static_cast<std::size_t>(place.column));
+std::optional<TerminalRenderer::TerminalCell>& TerminalRenderer::shownInGrid(Place place) {
+  return shown_.at(static_cast<std::size_t>(place.row) * screenColumns + static_cast<std::size_t>(place.column));
 }
 
-const std::optional<TerminalRenderer::TerminalCell>& TerminalRenderer::shownAt(Place place) const {
-  return shown_.at(static_cast<std::size_t>(place.row) * static_cast<std::size_t>(size_.columns) +
-                   static_cast<std::size_t>(place.column));
+std::optional<TerminalRenderer::TerminalCell> TerminalRenderer::shownAt(Place place) const {
+  if (place.row < screenRows && place.column < screenColumns) {
+    return shown_.at(static_cast<std::size_t>(place.row) * screenColumns + static_cast<std::size_t>(place.column));
+  }
+  const BorderArea& area = place.row < screenRows ? border_[0] : border_[1];
+  return area.shows ? std::optional(TerminalCell{' ', *area.shows}) : std::nullopt;
 }
 
 } // namespace colorsetup

@@ -54,18 +54,18 @@ bool waitOut(int wakeFd, std::chrono::milliseconds length) {
 TerminalSpeaker::TerminalSpeaker(Terminal& terminal, TerminalDisplay& display)
     : terminal_(terminal), display_(display), consoleTones_(consoleTonesAvailable(terminal.inputFd())) {}
 
-// What the tone answers must be on the screen when it sounds. The bell goes
-// with the next update, which comes at the next wait for a key at the latest,
-// so that a refused key costs one write and the cursor stays shown; a tone
-// on the console lasts, and the program waits it out, so the screen goes first.
+// Off a console the bell goes with the next present, which comes at the next
+// wait for a key at the latest, so that a refused key costs no write of its
+// own and keys refused in a burst ring once. A tone on the console lasts, and
+// the program waits it out.
 void TerminalSpeaker::play(std::span<const Tone> tones) {
   if (tones.empty()) {
-    display_.update();
-  } else if (consoleTones_) {
-    display_.update();
+    return;
+  }
+  if (consoleTones_) {
     playOnConsole(tones);
   } else {
-    display_.sendWithNextUpdate(terminal_.capabilities().audibleBell); // one signal, one bell
+    display_.ringBellWithNextPresent(); // one signal, one bell
   }
 }
 

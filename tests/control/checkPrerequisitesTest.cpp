@@ -91,9 +91,9 @@ protected:
       const auto index = static_cast<std::size_t>(row - 1);
       std::string expected = index < rows.size() ? rows[index] : "";
       expected.resize(screenColumns, ' ');
-      EXPECT_EQ(display.row(row), expected) << "row " << row;
+      EXPECT_EQ(model().row(row), expected) << "row " << row;
       for (int column = 1; column <= screenColumns; ++column) {
-        ASSERT_EQ(display.cell(row, column).attribute, 7) << "row " << row << ", column " << column;
+        ASSERT_EQ(model().cell(row, column).attribute, 7) << "row " << row << ", column " << column;
       }
     }
   }
@@ -101,6 +101,8 @@ protected:
   MemoryDisplay display;
   RecordingSpeaker speaker;
   TextScreen screen{display, speaker};
+  // The screen as it stands, presented or not.
+  [[nodiscard]] testing::ScreenPicture model() const { return testing::ScreenPicture(screen.view()); }
   ScriptedKeyboard keyboard;
   LineInput input{screen, keyboard, speaker};
   MemoryDisk memory;
@@ -126,14 +128,14 @@ void answerPrompts(ScriptedKeyboard& keyboard, std::string_view prompts, const s
 }
 
 TEST_F(PrerequisiteCheckTest, BothFilesPresentShowsNothingAndWaitsForNoKey) {
-  const MemoryDisplay::Grid before = display.grid();
-  const CursorState cursorBefore = display.cursor();
+  const CellGrid before = model().grid();
+  const CursorState cursorBefore = model().cursor();
 
   check();
 
   EXPECT_EQ(disk.probes, "DR");
-  EXPECT_EQ(display.grid(), before);
-  EXPECT_EQ(display.cursor(), cursorBefore);
+  EXPECT_EQ(model().grid(), before);
+  EXPECT_EQ(model().cursor(), cursorBefore);
   EXPECT_EQ(keyboard.waits, 0);
   EXPECT_TRUE(speaker.signals.empty());
 }
@@ -146,8 +148,8 @@ TEST_F(PrerequisiteCheckTest, DebuggerMissingOnceIsAskedForOnRowOneThenBothAreTe
 
   EXPECT_EQ(disk.probes, "DDR");
   expectRows(rowsOf("D", ""));
-  EXPECT_EQ(display.cursor().position, (ScreenPosition{2, 1}));
-  EXPECT_FALSE(display.cursor().visible);
+  EXPECT_EQ(model().cursor().position, (ScreenPosition{2, 1}));
+  EXPECT_FALSE(model().cursor().visible);
   EXPECT_TRUE(keyboard.empty());
 }
 
@@ -322,14 +324,15 @@ TEST_F(PrerequisiteCheckTest, PromptsBelowRowTwentyFourScrollTheScreen) {
   check();
 
   expectRows(rowsOf(std::string_view(prompts).substr(prompts.size() - 23), "C"));
-  EXPECT_EQ(display.cursor().position, (ScreenPosition{24, 1}));
+  EXPECT_EQ(model().cursor().position, (ScreenPosition{24, 1}));
 }
 
 // A keyboard that fails while it is waited on, to show that a failure while
 // the operator is prompted is no longer taken for a failed test.
 class FailingKeyboard : public Keyboard {
 public:
-  Key waitKey() override { throw Failure(failureText::diskMediaError); }
+  [[nodiscard]] bool keyWaiting() override { return false; }
+  std::optional<Key> waitKey() override { throw Failure(failureText::diskMediaError); }
 };
 
 TEST_F(PrerequisiteCheckTest, AFailureWhileThePromptWaitsIsNotCaught) {
@@ -349,7 +352,7 @@ TEST_F(PrerequisiteCheckTest, ABreakAtAPromptEndsTheRun) {
   EXPECT_THROW(check(), RunEnded);
 
   EXPECT_EQ(disk.probes, "DR");
-  EXPECT_EQ(display.row(2), std::string("*Break*") + std::string(73, ' '));
+  EXPECT_EQ(model().row(2), std::string("*Break*") + std::string(73, ' '));
 }
 
 } // namespace

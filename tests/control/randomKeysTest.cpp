@@ -36,7 +36,6 @@ namespace {
 using testing::expectedScript;
 using testing::linePrompts;
 using testing::MemoryDisk;
-using testing::MemoryDisplay;
 using testing::PromptForm;
 using testing::RecordingSpeaker;
 using Rng = std::mt19937_64;
@@ -90,23 +89,36 @@ std::string withoutTrailingBlanks(std::string text) {
   return text;
 }
 
-// Tells the operator about every cell written and refuses positions off the
-// grid, cursor included, at the moment they happen.
-class WatchedDisplay : public MemoryDisplay {
+// Tells the operator about every cell changed between two presents and
+// refuses a cursor off the grid at a present. Its cells and cursor are the
+// text screen's own when it watches one, else what was last presented.
+class WatchedDisplay : public DisplayPort {
 public:
-  void showCell(ScreenPosition position, Cell cell) override {
-    if (!insideGrid(position)) {
-      fault("a cell written off the grid at " + shown(position));
+  void watch(const TextScreen& screen) { watched_ = &screen; }
+
+  void present(const ScreenView& screen) override {
+    if (!insideGrid(screen.cursor.position)) {
+      fault("the cursor left the grid: " + shown(screen.cursor.position));
     }
-    MemoryDisplay::showCell(position, cell);
-    written.push_back(position);
-  }
-  void showCursor(const CursorState& cursor) override {
-    if (!insideGrid(cursor.position)) {
-      fault("the cursor left the grid: " + shown(cursor.position));
+    const testing::ScreenPicture now(screen);
+    for (int row = 1; row <= screenRows; ++row) {
+      for (int column = 1; column <= screenColumns; ++column) {
+        if (now.cell(row, column) != shown_.cell(row, column)) {
+          written.push_back({row, column});
+        }
+      }
     }
-    MemoryDisplay::showCursor(cursor);
+    shown_ = now;
   }
+
+  [[nodiscard]] Cell cell(int row, int column) const {
+    return grid().at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1));
+  }
+  [[nodiscard]] CursorState cursor() const { return watched_ != nullptr ? watched_->view().cursor : shown_.cursor(); }
+  [[nodiscard]] std::string text(int row, int column, int length) const {
+    return testing::textIn(grid(), row, column, length);
+  }
+  [[nodiscard]] std::string row(int row) const { return text(row, 1, screenColumns); }
 
   // The text of `length` cells from `index` on, along the rows.
   [[nodiscard]] std::string run(int index, int length) const {
@@ -117,7 +129,21 @@ public:
     return text;
   }
 
+  // Forgets the changes so far: those after now are the next call's.
+  void startAfresh() {
+    written.clear();
+    if (watched_ != nullptr) {
+      shown_ = testing::ScreenPicture(watched_->view());
+    }
+  }
+
   std::vector<ScreenPosition> written; // since the operator last looked
+
+private:
+  [[nodiscard]] const CellGrid& grid() const { return watched_ != nullptr ? watched_->view().cells : shown_.grid(); }
+
+  const TextScreen* watched_ = nullptr;
+  testing::ScreenPicture shown_;
 };
 
 // How an operator types: about one Enter in `enterOneIn` keys, Ctrl+C about
@@ -204,7 +230,8 @@ public:
   bool tidy = false;
   WindDown windDown = [](const WatchedDisplay&) { return std::vector<Key>{escape, enter}; };
 
-  Key waitKey() override {
+  [[nodiscard]] bool keyWaiting() override { return false; }
+  std::optional<Key> waitKey() override {
     lookAtScreen();
     const Key key = chooseKey();
     noteKey(key);
@@ -218,7 +245,7 @@ public:
     promptPlace_ = place;
     enter_.reset();
     readingsInCall_ = 0;
-    display_.written.clear();
+    display_.startAfresh();
   }
 
   // The line input returned `answer`.
@@ -486,6 +513,7 @@ TEST(RandomKeys, TheLineInputKeepsItsLineInItsFieldAndReturnsWhatTheScreenShows)
     WatchedDisplay display;
     RecordingSpeaker speaker;
     TextScreen screen(display, speaker);
+    display.watch(screen);
     RandomOperator keys(display, speaker, rng, randomMix(rng, false, 3000), 1 + roll(rng, 3000));
     keys.callsAreLineInputs = true;
     LineInput input(screen, keys, speaker);
@@ -546,6 +574,7 @@ TEST(RandomKeys, TheNumberEntryReturnsOnlyNumbersInRangeAndExplainsEveryRefusal)
     WatchedDisplay display;
     RecordingSpeaker speaker;
     TextScreen screen(display, speaker);
+    display.watch(screen);
     RandomOperator keys(display, speaker, rng, randomMix(rng, true, 2000), 1 + roll(rng, 1000));
     keys.tidy = true;
     keys.mayWriteBetweenReadings = numberEntryCell;
@@ -575,6 +604,7 @@ TEST(RandomKeys, ARefusedNumberIsAskedAgainWithItsMessage) {
     WatchedDisplay display;
     RecordingSpeaker speaker;
     TextScreen screen(display, speaker);
+    display.watch(screen);
     RandomOperator keys(display, speaker, rng, randomMix(rng, true, 0), 1 + roll(rng, 500));
     keys.tidy = true;
     keys.mayWriteBetweenReadings = numberEntryCell;

@@ -76,17 +76,35 @@ std::map<int, std::vector<ScreenPosition>> previewAreas(const LoggingDisplay& st
 }
 constexpr std::array areaAttributes = {7, 48, 2, 40};
 
-std::vector<ScreenPosition> previewWrites(const std::vector<LoggingDisplay::Write>& writes) {
-  std::vector<ScreenPosition> written;
-  for (const auto& write : writes) {
-    if (inPreview(write.position)) {
-      written.push_back(write.position);
+// Covers the preview with '#' in an attribute no answer here gives, to see
+// which of its cells the program paints again. The cursor and the colours are
+// those of a question's wait afterwards, as before.
+void scribbleOverPreview(TextScreen& screen) {
+  const ScreenPosition cursor = screen.cursorPosition();
+  screen.setColor(15, 5);
+  for (int row = 1; row <= screenRows; ++row) {
+    for (int column = 1; column <= screenColumns; ++column) {
+      if (inPreview({row, column})) {
+        screen.moveCursor({row, column});
+        screen.putGlyph('#');
+      }
     }
   }
-  std::ranges::sort(written, [](ScreenPosition a, ScreenPosition b) {
-    return std::pair{a.row, a.column} < std::pair{b.row, b.column};
-  });
-  return written;
+  screen.setColor(7, 0);
+  screen.moveCursor(cursor);
+}
+constexpr std::uint8_t scribbled = 0x5f;
+
+// The same over the chart.
+void scribbleOverChart(TextScreen& screen) {
+  const ScreenPosition cursor = screen.cursorPosition();
+  screen.setColor(15, 5);
+  for (int row = 12; row <= 19; ++row) {
+    screen.moveCursor({row, 16});
+    screen.printText(std::string(64, '#'));
+  }
+  screen.setColor(7, 0);
+  screen.moveCursor(cursor);
 }
 
 // What the prerequisite phase may leave: the cycle paints over it only where
@@ -123,15 +141,9 @@ TEST(RunSelectionCycle, StartsWithTheFixedPreviewAndTheChartOverWhatWasThere) {
     }
   }
 
-  // The register holds the high-background flag from the last start-up pair
-  // until the chart's first colour.
-  const auto& registers = first.borderRegisters;
-  const auto flagged = std::ranges::find(registers, 16);
-  ASSERT_NE(flagged, registers.end());
-  ASSERT_GE(registers.end() - flagged, 3);
-  EXPECT_EQ(*(flagged + 1), 16);
-  EXPECT_EQ(*(flagged + 2), 0);
-  EXPECT_EQ(registers.back(), 0);
+  // The chart's first colour took away the high-background flag of the last
+  // start-up pair.
+  EXPECT_EQ(first.borderRegister(), 0);
 
   // The 53 blanks clear the last question and its eight-character answer,
   // and nothing beyond column 68.
@@ -156,6 +168,11 @@ TEST(RunSelectionCycle, EveryAnswerRepaintsItsAreaOnceEvenWhenEmpty) {
     }
     SCOPED_TRACE("answers " + answers);
     Session s;
+    s.keyboard.afterLook = [&s](std::size_t look) {
+      if (look < 5) {
+        scribbleOverPreview(s.screen);
+      }
+    };
     s.pass(c.answers, "y").run();
     EXPECT_EQ(s.settings, c.chosen);
     EXPECT_TRUE(s.keyboard.empty());
@@ -169,7 +186,18 @@ TEST(RunSelectionCycle, EveryAnswerRepaintsItsAreaOnceEvenWhenEmpty) {
       EXPECT_EQ(asked.text(21, 16, static_cast<int>(questions.at(question).size())), questions.at(question));
       EXPECT_EQ(asked.cursor(), (CursorState{{21, 61}, true, false}));
       const LoggingDisplay& next = s.at(question + 1);
-      const std::vector<ScreenPosition> repainted = previewWrites(next.writesSince(asked));
+      // Painted again: the answered area, and nothing else of the preview.
+      std::vector<ScreenPosition> repainted;
+      for (const auto& [attribute, area] : areas) {
+        for (const ScreenPosition p : area) {
+          if (next.cell(p.row, p.column).attribute != scribbled) {
+            repainted.push_back(p);
+          }
+        }
+      }
+      std::ranges::sort(repainted, [](ScreenPosition a, ScreenPosition b) {
+        return std::pair{a.row, a.column} < std::pair{b.row, b.column};
+      });
       if (question == 4) {
         EXPECT_TRUE(repainted.empty());
         EXPECT_EQ(next.borderRegister(), c.chosen.border);
@@ -178,6 +206,7 @@ TEST(RunSelectionCycle, EveryAnswerRepaintsItsAreaOnceEvenWhenEmpty) {
       EXPECT_EQ(repainted, areas.at(areaAttributes.at(question)));
       for (const ScreenPosition p : repainted) {
         ASSERT_EQ(next.cell(p.row, p.column).attribute, values.at(question)) << p.row << ", " << p.column;
+        ASSERT_EQ(next.cell(p.row, p.column).code, s.at(0).cell(p.row, p.column).code) << p.row << ", " << p.column;
       }
     }
     EXPECT_EQ(s.at(5).text(21, 16, 53), std::string(confirmationPrompt) + std::string(17, ' '));
@@ -219,34 +248,36 @@ TEST(RunSelectionCycle, AnotherPassOffersTheValuesOfThePassBefore) {
   EXPECT_EQ(s.display.borderRegister(), 5);
 }
 
-// "WAIT" blinks while the chart is drawn again, and the first question's
-// blanks take it away; the reply's characters past the question stay.
+// "WAIT" blinks while the chart is drawn again: it is shown before the chart
+// is painted, and the first question's blanks take it away; the reply's
+// characters past the question stay.
 TEST(RunSelectionCycle, NotSatisfiedShowsWaitWhileTheChartIsDrawnAgain) {
   Session s;
+  std::size_t framesAtReply = 0;
+  s.keyboard.afterLook = [&](std::size_t look) {
+    if (look == 5) {
+      scribbleOverChart(s.screen);
+      framesAtReply = s.display.frames.size();
+    }
+  };
   s.pass(noAnswers, "maybe later").pass(noAnswers, "y").run();
-  const LoggingDisplay& replied = s.at(5);
   const LoggingDisplay& askedAgain = s.at(6);
-  const std::vector<LoggingDisplay::Write> writes = askedAgain.writesSince(replied);
 
-  std::string waitCells;
-  std::vector<std::size_t> waitIndexes;
-  std::vector<std::size_t> chartIndexes;
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    const auto& [position, cell] = writes[i];
-    if (position.row == 21 && position.column >= 75 && position.column <= 78) {
-      waitCells += static_cast<char>(cell.code);
-      waitCells += cell.attribute == 132 ? 'b' : cell.attribute == 7 ? '.' : '?';
-      waitIndexes.push_back(i);
-    }
-    if (inChart(position)) {
-      chartIndexes.push_back(i);
-    }
+  // The one present with the cursor hidden after the reply: the one after
+  // its Enter. The next is the first question's.
+  const auto& frames = s.display.frames;
+  const auto hidden = std::ranges::find_if(frames.begin() + static_cast<std::ptrdiff_t>(framesAtReply), frames.end(),
+                                           [](const testing::ScreenPicture& frame) { return !frame.cursor().visible; });
+  ASSERT_LT(hidden + 1, frames.end());
+  const testing::ScreenPicture& waiting = *hidden;
+  EXPECT_EQ(waiting.text(21, 75, 4), "WAIT");
+  for (int column = 75; column <= 78; ++column) {
+    EXPECT_EQ(waiting.cell(21, column).attribute, 132) << column;
   }
-  EXPECT_EQ(waitCells, "WbAbIbTb . . . .");
-  ASSERT_EQ(waitIndexes.size(), 8U);
-  ASSERT_EQ(chartIndexes.size(), 8U * 64U) << "the whole chart again";
-  EXPECT_LT(waitIndexes[3], chartIndexes.front());
-  EXPECT_GT(waitIndexes[4], chartIndexes.back());
+  EXPECT_FALSE(waiting.cursor().visible);
+  EXPECT_EQ(waiting.text(12, 16, 64), std::string(64, '#')) << "the chart not yet drawn again";
+  EXPECT_EQ((hidden + 1)->text(21, 16, 41), questions[0]);
+  EXPECT_TRUE((hidden + 1)->cursor().visible);
 
   for (int row = 12; row <= 19; ++row) {
     for (int column = 16; column <= 79; ++column) {

@@ -48,6 +48,8 @@ protected:
   MemoryDisplay display;
   RecordingSpeaker speaker;
   TextScreen screen{display, speaker};
+  // The screen as it stands, presented or not.
+  [[nodiscard]] testing::ScreenPicture model() const { return testing::ScreenPicture(screen.view()); }
   SnapshotKeyboard keys{display};
   LineInput input{screen, keys, speaker};
 
@@ -76,11 +78,11 @@ TEST_F(LineInputTest, PromptIsWrittenAtTheCursorAndTheAnswerTypedAfterIt) {
   screen.setColor(14, 1);
   keys.line("42");
   EXPECT_EQ(askNumber(), "42");
-  EXPECT_EQ(display.text(21, 60, 4), " 42 ");
+  EXPECT_EQ(model().text(21, 60, 4), " 42 ");
   for (int column = 60; column <= 62; ++column) {
-    EXPECT_EQ(display.cell(21, column).attribute, 30) << column;
+    EXPECT_EQ(model().cell(21, column).attribute, 30) << column;
   }
-  EXPECT_EQ(display.cursor(), (CursorState{{22, 1}, false, false}));
+  EXPECT_EQ(model().cursor(), (CursorState{{22, 1}, false, false}));
   EXPECT_TRUE(speaker.signals.empty());
 }
 
@@ -89,15 +91,15 @@ TEST_F(LineInputTest, QuestionMarkFollowsThePromptWithABlank) {
   screen.locate(3, 5);
   keys.line("Q");
   EXPECT_EQ(input.inputLine(prompt, true), "Q");
-  EXPECT_EQ(display.text(3, 5, 42), std::string(prompt) + "? Q");
-  EXPECT_EQ(display.cell(3, 5 + 41).code, 'Q');
+  EXPECT_EQ(model().text(3, 5, 42), std::string(prompt) + "? Q");
+  EXPECT_EQ(model().cell(3, 5 + 41).code, 'Q');
 }
 
 TEST_F(LineInputTest, LongPromptContinuesInColumnOneOfTheNextRow) {
   keys.line("x");
   EXPECT_EQ(askAt(4, 75, "Strike any key"), "x");
-  EXPECT_EQ(display.text(4, 75, 6), "Strike");
-  EXPECT_EQ(display.text(5, 1, 9), " any keyx");
+  EXPECT_EQ(model().text(4, 75, 6), "Strike");
+  EXPECT_EQ(model().text(5, 1, 9), " any keyx");
 }
 
 TEST_F(LineInputTest, CursorIsShownOnlyWhileWaitingInTheShapeOfTheMode) {
@@ -107,7 +109,7 @@ TEST_F(LineInputTest, CursorIsShownOnlyWhileWaitingInTheShapeOfTheMode) {
   EXPECT_EQ(look(1).cursor(), (CursorState{{21, 62}, true, false}));
   EXPECT_EQ(look(2).cursor(), (CursorState{{21, 62}, true, true}));
   EXPECT_EQ(look(3).cursor(), (CursorState{{21, 63}, true, true}));
-  EXPECT_FALSE(display.cursor().visible);
+  EXPECT_FALSE(model().cursor().visible);
 }
 
 TEST_F(LineInputTest, EditingKeysAtTheFieldStartDoNothingAndDoNotBeep) {
@@ -170,7 +172,7 @@ TEST_F(LineInputTest, DeletingMovesTheRestBackAndBlanksTheFormerLastCell) {
     EXPECT_EQ(askNumber(), c.answer) << int(c.key.code) << " after " << c.lefts;
     EXPECT_EQ(look(0).text(21, 61, 5), c.shown);
     EXPECT_EQ(look(0).cursor().position, (ScreenPosition{21, c.cursorColumn}));
-    EXPECT_EQ(display.text(21, 61, 6), std::string(c.answer) + std::string(6 - c.answer.size(), ' '));
+    EXPECT_EQ(model().text(21, 61, 6), std::string(c.answer) + std::string(6 - c.answer.size(), ' '));
     EXPECT_TRUE(speaker.signals.empty());
   }
 }
@@ -225,7 +227,7 @@ TEST_F(LineInputTest, TabTypesBlanksUpToTheNextMultipleOfEight) {
     keys.type("q").press(tab).look().line("x");
     EXPECT_EQ(askAt(10, c.fromColumn - 1), "q" + std::string(c.blanks, ' ') + "x") << "from column " << c.fromColumn;
     EXPECT_EQ(look(0).cursor().position, c.after) << "from column " << c.fromColumn;
-    EXPECT_EQ(display.cell(c.after.row, c.after.column).code, 'x');
+    EXPECT_EQ(model().cell(c.after.row, c.after.column).code, 'x');
   }
 }
 
@@ -269,7 +271,7 @@ TEST_F(LineInputTest, TypedCodesShowTheirGlyphsAndStayInTheAnswer) {
   keys.press(Key::character(7)).press(Key::named(KeyName::ctrlPageDown)).press(Key::character(26));
   keys.press(Key::character(130)).press(Key::character(255)).press(enter);
   EXPECT_EQ(askNumber(), "\x07\x01\x1a\x82\xff");
-  EXPECT_EQ(display.text(21, 61, 5), "\x07\x01\x1a\x82\xff");
+  EXPECT_EQ(model().text(21, 61, 5), "\x07\x01\x1a\x82\xff");
   EXPECT_TRUE(speaker.signals.empty());
 }
 
@@ -277,8 +279,8 @@ TEST_F(LineInputTest, TextWrapsPastColumn80AndLeftAndRightFollowIt) {
   keys.type("abcdefgh");
   pressTimes(left, 4).look().type("X").look().press(right).line("Y");
   EXPECT_EQ(askAt(10, 75, ">"), "abcdXfYh");
-  EXPECT_EQ(display.text(10, 76, 5), "abcdX");
-  EXPECT_EQ(display.text(11, 1, 3), "fYh");
+  EXPECT_EQ(model().text(10, 76, 5), "abcdX");
+  EXPECT_EQ(model().text(11, 1, 3), "fYh");
   EXPECT_EQ(look(0).cursor().position, (ScreenPosition{10, 80}));
   EXPECT_EQ(look(1).cursor().position, (ScreenPosition{11, 1}));
 }
@@ -309,8 +311,8 @@ TEST_F(LineInputTest, EscAfterAScrollBlanksExactlyTheTypedText) {
     EXPECT_EQ(erased.cell(position.row, position.column).code, ' ');
   }
   EXPECT_EQ(erased.cursor().position, (ScreenPosition{22, 71}));
-  EXPECT_EQ(display.text(22, 70, 4), ">ok ");
-  EXPECT_EQ(display.cursor().position, (ScreenPosition{23, 1}));
+  EXPECT_EQ(model().text(22, 70, 4), ">ok ");
+  EXPECT_EQ(model().cursor().position, (ScreenPosition{23, 1}));
 }
 
 TEST_F(LineInputTest, InsertionThatScrollsReturnsTheCursorToItsCharacter) {
@@ -328,27 +330,27 @@ TEST_F(LineInputTest, EnterTakesTheWholeLineAndEndsTheCursorsRow) {
   keys.type(sample(100));
   pressTimes(left, 30).press(enter);
   EXPECT_EQ(askAt(5, 1), sample(100));
-  EXPECT_EQ(display.cursor(), (CursorState{{6, 1}, false, false}));
+  EXPECT_EQ(model().cursor(), (CursorState{{6, 1}, false, false}));
 }
 
 TEST_F(LineInputTest, UnacceptableLineIsAnsweredWithRedoAndThePromptInColumnOne) {
   keys.line("1,2").line("\"a\" b").line("c");
   screen.locate(19, 30);
   EXPECT_EQ(input.inputLine("Go on", true), "c");
-  EXPECT_EQ(display.text(19, 30, 11), "Go on? 1,2 ");
-  EXPECT_EQ(display.text(20, 1, 17), "?Redo from start ");
-  EXPECT_EQ(display.text(21, 1, 13), "Go on? \"a\" b ");
-  EXPECT_EQ(display.text(22, 1, 17), "?Redo from start ");
-  EXPECT_EQ(display.text(23, 1, 9), "Go on? c ");
-  EXPECT_EQ(display.cursor().position, (ScreenPosition{24, 1}));
+  EXPECT_EQ(model().text(19, 30, 11), "Go on? 1,2 ");
+  EXPECT_EQ(model().text(20, 1, 17), "?Redo from start ");
+  EXPECT_EQ(model().text(21, 1, 13), "Go on? \"a\" b ");
+  EXPECT_EQ(model().text(22, 1, 17), "?Redo from start ");
+  EXPECT_EQ(model().text(23, 1, 9), "Go on? c ");
+  EXPECT_EQ(model().cursor().position, (ScreenPosition{24, 1}));
 }
 
 TEST_F(LineInputTest, BreakEndsTheLineAndWritesBreakOnARowOfItsOwn) {
   keys.type("ab").press(ctrlC).line("never read");
   EXPECT_THROW(askNumber(), RunEnded);
-  EXPECT_EQ(display.text(21, 60, 4), " ab ");
-  EXPECT_EQ(display.row(22), "*Break*" + std::string(73, ' '));
-  EXPECT_EQ(display.cursor().position, (ScreenPosition{23, 1}));
+  EXPECT_EQ(model().text(21, 60, 4), " ab ");
+  EXPECT_EQ(model().row(22), "*Break*" + std::string(73, ' '));
+  EXPECT_EQ(model().cursor().position, (ScreenPosition{23, 1}));
   EXPECT_FALSE(keys.empty()) << "nothing read after the break";
 }
 

@@ -43,6 +43,8 @@ protected:
   MemoryDisplay display;
   RecordingSpeaker speaker;
   TextScreen screen{display, speaker};
+  // The screen as it stands, presented or not.
+  [[nodiscard]] testing::ScreenPicture model() const { return testing::ScreenPicture(screen.view()); }
   SnapshotKeyboard keyboard{display};
   LineInput input{screen, keyboard, speaker};
 };
@@ -126,18 +128,18 @@ TEST_F(EnterColorNumberTest, RefusedAnswersShowTheirMessageAndAskAgain) {
 TEST_F(EnterColorNumberTest, AnAcceptedAnswerErasesThePromptAndTheMessageLine) {
   keyboard.line("  42  ");
   enterColorNumber(screen, input, cell);
-  EXPECT_EQ(display.text(21, 16, 41), question);
-  EXPECT_EQ(display.text(21, 60, 4), "    ");
-  EXPECT_EQ(display.text(23, 16, 33), padded("") + "|");
-  EXPECT_EQ(display.cursor(), (CursorState{{24, 1}, false, false}));
+  EXPECT_EQ(model().text(21, 16, 41), question);
+  EXPECT_EQ(model().text(21, 60, 4), "    ");
+  EXPECT_EQ(model().text(23, 16, 33), padded("") + "|");
+  EXPECT_EQ(model().cursor(), (CursorState{{24, 1}, false, false}));
 }
 
 TEST_F(EnterColorNumberTest, AnEmptyAnswerErasesNothing) {
   keyboard.line("   ");
   enterColorNumber(screen, input, cell);
-  EXPECT_EQ(display.text(21, 16, 45), std::string(question) + "    ");
-  EXPECT_EQ(display.text(23, 16, 33), leftover);
-  EXPECT_EQ(display.cursor(), (CursorState{{22, 1}, false, false}));
+  EXPECT_EQ(model().text(21, 16, 45), std::string(question) + "    ");
+  EXPECT_EQ(model().text(23, 16, 33), leftover);
+  EXPECT_EQ(model().cursor(), (CursorState{{22, 1}, false, false}));
 }
 
 // A short message after a long one shows alone, and the fourth and later
@@ -150,7 +152,7 @@ TEST_F(EnterColorNumberTest, EachAttemptStartsFromErasedPlaces) {
   EXPECT_EQ(keyboard.snapshots[0].text(21, 60, 6), "    45");
   EXPECT_EQ(keyboard.snapshots[1].text(23, 16, 33), padded("Pick numbers only") + "|");
   EXPECT_EQ(keyboard.snapshots[1].text(21, 60, 6), "    45");
-  EXPECT_EQ(display.text(23, 16, 17), "Pick numbers only") << "the empty answer keeps the message";
+  EXPECT_EQ(model().text(23, 16, 17), "Pick numbers only") << "the empty answer keeps the message";
 }
 
 // A comma makes the line input ask again from column 1 below; once accepted,
@@ -160,10 +162,10 @@ TEST_F(EnterColorNumberTest, RedoFromStartLeavesTheLineInputsTexts) {
   const ColorNumber result = enterColorNumber(screen, input, cell);
   EXPECT_EQ(result.answer, "5");
   EXPECT_EQ(result.value, 5);
-  EXPECT_EQ(display.text(21, 60, 4), "    ");
-  EXPECT_EQ(display.text(22, 1, 17), "?Redo from start ");
-  EXPECT_EQ(display.text(23, 1, 2), " 5");
-  EXPECT_EQ(display.text(23, 16, 33), padded("") + "|");
+  EXPECT_EQ(model().text(21, 60, 4), "    ");
+  EXPECT_EQ(model().text(22, 1, 17), "?Redo from start ");
+  EXPECT_EQ(model().text(23, 1, 2), " 5");
+  EXPECT_EQ(model().text(23, 16, 33), padded("") + "|");
 }
 
 TEST_F(EnterColorNumberTest, WritesInTheCallersColour) {

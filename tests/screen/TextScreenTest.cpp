@@ -17,6 +17,8 @@ protected:
   MemoryDisplay display;
   RecordingSpeaker speaker;
   TextScreen screen{display, speaker};
+  // The screen as it stands, presented or not.
+  [[nodiscard]] testing::ScreenPicture model() const { return testing::ScreenPicture(screen.view()); }
 
   // Marks every row with its own letter in column 1, to follow scrolling.
   void markRows() {
@@ -25,17 +27,17 @@ protected:
       screen.printText(std::string(1, static_cast<char>('A' + row - 1)));
     }
   }
-  [[nodiscard]] ScreenPosition cursor() const { return display.cursor().position; }
+  [[nodiscard]] ScreenPosition cursor() const { return model().cursor().position; }
 };
 
 TEST_F(TextScreenTest, StartsBlankWhiteOnBlackWithHiddenCursorAtHome) {
   for (int row = 1; row <= screenRows; ++row) {
     for (int column = 1; column <= screenColumns; ++column) {
-      ASSERT_EQ(display.cell(row, column), (Cell{' ', 7}));
+      ASSERT_EQ(model().cell(row, column), (Cell{' ', 7}));
     }
   }
-  EXPECT_EQ(display.cursor(), (CursorState{{1, 1}, false, false}));
-  EXPECT_EQ(display.borderRegister(), 0);
+  EXPECT_EQ(model().cursor(), (CursorState{{1, 1}, false, false}));
+  EXPECT_EQ(model().borderRegister(), 0);
 }
 
 TEST_F(TextScreenTest, AttributeOfColorPairs) {
@@ -47,38 +49,38 @@ TEST_F(TextScreenTest, AttributeOfColorPairs) {
     screen.setColor(c.foreground, c.background);
     screen.locate(1, 1);
     screen.printText("x");
-    EXPECT_EQ(display.cell(1, 1).attribute, c.attribute) << c.foreground << " on " << c.background;
+    EXPECT_EQ(model().cell(1, 1).attribute, c.attribute) << c.foreground << " on " << c.background;
   }
 }
 
 TEST_F(TextScreenTest, HighBackgroundFlagFollowsTheCurrentBackground) {
   screen.setColor(8, 10);
-  EXPECT_EQ(display.borderRegister(), 16);
+  EXPECT_EQ(model().borderRegister(), 16);
   screen.setBorder(0);
-  EXPECT_EQ(display.borderRegister(), 16);
+  EXPECT_EQ(model().borderRegister(), 16);
   screen.setBorder(5);
-  EXPECT_EQ(display.borderRegister(), 21);
+  EXPECT_EQ(model().borderRegister(), 21);
   screen.setColor(0, 0);
-  EXPECT_EQ(display.borderRegister(), 5);
+  EXPECT_EQ(model().borderRegister(), 5);
 }
 
 TEST_F(TextScreenTest, PrintLineEndingInColumn80AdvancesTwoRows) {
   screen.locate(1, 76);
   screen.printLine("MENU ");
-  EXPECT_EQ(display.text(1, 76, 5), "MENU ");
+  EXPECT_EQ(model().text(1, 76, 5), "MENU ");
   EXPECT_EQ(cursor(), (ScreenPosition{3, 1}));
-  EXPECT_EQ(display.row(2), std::string(80, ' '));
+  EXPECT_EQ(model().row(2), std::string(80, ' '));
 }
 
 TEST_F(TextScreenTest, PrintTextLongerThanTheRestOfTheRowStartsOnTheNextRow) {
   screen.locate(5, 78);
   screen.printText("abcd");
-  EXPECT_EQ(display.text(5, 78, 3), "   ");
-  EXPECT_EQ(display.text(6, 1, 4), "abcd");
+  EXPECT_EQ(model().text(5, 78, 3), "   ");
+  EXPECT_EQ(model().text(6, 1, 4), "abcd");
   screen.locate(7, 1);
   screen.printText(std::string(81, 'z'));
-  EXPECT_EQ(display.row(7), std::string(80, 'z'));
-  EXPECT_EQ(display.text(8, 1, 2), "z ");
+  EXPECT_EQ(model().row(7), std::string(80, 'z'));
+  EXPECT_EQ(model().text(8, 1, 2), "z ");
 }
 
 TEST_F(TextScreenTest, PrintSpacesCountsModulo80AndWrapsWithoutMovingFirst) {
@@ -93,15 +95,15 @@ TEST_F(TextScreenTest, PrintSpacesCountsModulo80AndWrapsWithoutMovingFirst) {
     screen.locate(25, 1);
     screen.printSpaces(c.count);
     EXPECT_EQ(cursor(), (ScreenPosition{25, 1 + c.blanks})) << c.count;
-    EXPECT_EQ(display.cell(25, c.blanks + 1).attribute, 7) << c.count;
+    EXPECT_EQ(model().cell(25, c.blanks + 1).attribute, 7) << c.count;
     if (c.blanks > 0) {
-      EXPECT_EQ(display.cell(25, c.blanks).attribute, 48) << c.count;
+      EXPECT_EQ(model().cell(25, c.blanks).attribute, 48) << c.count;
     }
   }
   screen.locate(3, 78);
   screen.printSpaces(5);
-  EXPECT_EQ(display.cell(3, 80).attribute, 48);
-  EXPECT_EQ(display.cell(4, 2).attribute, 48);
+  EXPECT_EQ(model().cell(3, 80).attribute, 48);
+  EXPECT_EQ(model().cell(4, 2).attribute, 48);
   EXPECT_EQ(cursor(), (ScreenPosition{4, 3}));
 }
 
@@ -115,10 +117,10 @@ TEST_F(TextScreenTest, LineEndScrollsRows2To24AndLeavesRow25) {
     screen.locate(c.row, 10);
     EXPECT_EQ(screen.newLine(), c.scrolls) << c.row;
     EXPECT_EQ(cursor(), (ScreenPosition{24, 1})) << c.row;
-    EXPECT_EQ(display.text(1, 1, 1), c.scrolls ? "B" : "A");
-    EXPECT_EQ(display.text(23, 1, 1), c.scrolls ? "X" : "W");
-    EXPECT_EQ(display.text(24, 1, 1), c.scrolls ? " " : "X");
-    EXPECT_EQ(display.text(25, 1, 1), "Y");
+    EXPECT_EQ(model().text(1, 1, 1), c.scrolls ? "B" : "A");
+    EXPECT_EQ(model().text(23, 1, 1), c.scrolls ? "X" : "W");
+    EXPECT_EQ(model().text(24, 1, 1), c.scrolls ? " " : "X");
+    EXPECT_EQ(model().text(25, 1, 1), "Y");
   }
 }
 
@@ -127,9 +129,9 @@ TEST_F(TextScreenTest, CharacterInTheLastCellScrolls) {
   screen.locate(25, 80);
   EXPECT_TRUE(screen.putChar('!'));
   EXPECT_EQ(cursor(), (ScreenPosition{24, 1}));
-  EXPECT_EQ(display.text(25, 1, 1), "Y");
-  EXPECT_EQ(display.text(25, 80, 1), "!");
-  EXPECT_EQ(display.text(1, 1, 1), "B");
+  EXPECT_EQ(model().text(25, 1, 1), "Y");
+  EXPECT_EQ(model().text(25, 80, 1), "!");
+  EXPECT_EQ(model().text(1, 1, 1), "B");
 }
 
 TEST_F(TextScreenTest, ClearScreenUsesTheCurrentAttribute) {
@@ -138,7 +140,7 @@ TEST_F(TextScreenTest, ClearScreenUsesTheCurrentAttribute) {
   screen.clearScreen();
   for (int row = 1; row <= screenRows; ++row) {
     for (int column = 1; column <= screenColumns; ++column) {
-      ASSERT_EQ(display.cell(row, column), (Cell{' ', 130}));
+      ASSERT_EQ(model().cell(row, column), (Cell{' ', 130}));
     }
   }
   EXPECT_EQ(cursor(), (ScreenPosition{1, 1}));
@@ -159,14 +161,14 @@ TEST_F(TextScreenTest, ControlCodesOfPutCharAndTheirGlyphsOfPutGlyph) {
   EXPECT_EQ(cursor(), (ScreenPosition{3, 1}));
   screen.putChar(10);
   EXPECT_EQ(cursor(), (ScreenPosition{4, 1}));
-  EXPECT_EQ(display.row(2), std::string(80, ' '));
+  EXPECT_EQ(model().row(2), std::string(80, ' '));
   screen.putChar(1);
   screen.putGlyph(7);
   screen.putGlyph(12);
-  EXPECT_EQ(display.text(4, 1, 3), "\x01\x07\x0c");
+  EXPECT_EQ(model().text(4, 1, 3), "\x01\x07\x0c");
   EXPECT_EQ(speaker.signals.size(), 1U);
   screen.putChar(12);
-  EXPECT_EQ(display.row(4), std::string(80, ' '));
+  EXPECT_EQ(model().row(4), std::string(80, ' '));
   EXPECT_EQ(cursor(), (ScreenPosition{1, 1}));
 }
 
@@ -188,9 +190,9 @@ TEST_F(TextScreenTest, LocateKeepsOmittedValuesAndSetsVisibility) {
   screen.locate(std::nullopt, 16);
   EXPECT_EQ(cursor(), (ScreenPosition{5, 16}));
   screen.locate(7, std::nullopt, 1);
-  EXPECT_EQ(display.cursor(), (CursorState{{7, 16}, true, false}));
+  EXPECT_EQ(model().cursor(), (CursorState{{7, 16}, true, false}));
   screen.locate(24, 25, 0);
-  EXPECT_EQ(display.cursor(), (CursorState{{24, 25}, false, false}));
+  EXPECT_EQ(model().cursor(), (CursorState{{24, 25}, false, false}));
 }
 
 TEST_F(TextScreenTest, OutOfRangeValuesAreIllegalFunctionCallsAndChangeNothing) {
@@ -214,15 +216,15 @@ TEST_F(TextScreenTest, OutOfRangeValuesAreIllegalFunctionCallsAndChangeNothing) 
   illegal([&] { screen.setBorder(16); });
   EXPECT_EQ(cursor(), (ScreenPosition{3, 4}));
   screen.printText("x");
-  EXPECT_EQ(display.cell(3, 4), (Cell{'x', 18}));
-  EXPECT_EQ(display.borderRegister(), 0);
+  EXPECT_EQ(model().cell(3, 4), (Cell{'x', 18}));
+  EXPECT_EQ(model().borderRegister(), 0);
 }
 
 TEST_F(TextScreenTest, InsertShapeShowsWhenTheCursorIsShown) {
   screen.setInsertCursor(true);
-  EXPECT_FALSE(display.cursor().visible);
+  EXPECT_FALSE(model().cursor().visible);
   screen.setCursorVisible(true);
-  EXPECT_EQ(display.cursor(), (CursorState{{1, 1}, true, true}));
+  EXPECT_EQ(model().cursor(), (CursorState{{1, 1}, true, true}));
 }
 
 } // namespace

@@ -41,52 +41,54 @@ protected:
       screen.locate(row, 1);
       screen.printText(std::string(80, '#'));
     }
-    before = display.grid();
+    before = model().grid();
   }
 
   MemoryDisplay display;
   RecordingSpeaker speaker;
   TextScreen screen{display, speaker};
-  MemoryDisplay::Grid before{};
+  // The screen as it stands, presented or not.
+  [[nodiscard]] testing::ScreenPicture model() const { return testing::ScreenPicture(screen.view()); }
+  CellGrid before{};
 };
 
 TEST_F(DrawAttributeChartTest, EachNumberStandsInItsOwnAttribute) {
   drawAttributeChart(screen);
   for (int background = 0; background < 8; ++background) {
     const int row = 12 + background;
-    EXPECT_EQ(display.text(row, 16, 64), chartRows[background]) << "row " << row;
+    EXPECT_EQ(model().text(row, 16, 64), chartRows[background]) << "row " << row;
     for (int column = 16; column <= 79; ++column) {
       const int number = 16 * background + (column - 16) / 4;
-      ASSERT_EQ(display.cell(row, column).attribute, number) << "row " << row << ", column " << column;
+      ASSERT_EQ(model().cell(row, column).attribute, number) << "row " << row << ", column " << column;
     }
   }
 }
 
 TEST_F(DrawAttributeChartTest, WritesNothingOutsideItsArea) {
   drawAttributeChart(screen);
-  for (const ScreenPosition p : changedCells(before, display.grid())) {
+  for (const ScreenPosition p : changedCells(before, model().grid())) {
     EXPECT_TRUE(inChart(p.row, p.column)) << "row " << p.row << ", column " << p.column;
   }
-  EXPECT_EQ(display.text(12, 80, 1), "#");
-  EXPECT_EQ(display.text(20, 16, 1), "#");
+  EXPECT_EQ(model().text(12, 80, 1), "#");
+  EXPECT_EQ(model().text(20, 16, 1), "#");
 }
 
 TEST_F(DrawAttributeChartTest, LeavesTheCursorBelowAndTheLastCellsColourCurrent) {
   drawAttributeChart(screen);
-  EXPECT_EQ(display.cursor().position, (ScreenPosition{20, 16}));
-  EXPECT_FALSE(display.cursor().visible);
+  EXPECT_EQ(model().cursor().position, (ScreenPosition{20, 16}));
+  EXPECT_FALSE(model().cursor().visible);
   // The chart's backgrounds are all below 8: the flag is gone, the border stays.
-  EXPECT_EQ(display.borderRegister(), 3);
+  EXPECT_EQ(model().borderRegister(), 3);
   screen.printText("x");
-  EXPECT_EQ(display.cell(20, 16).attribute, 127);
+  EXPECT_EQ(model().cell(20, 16).attribute, 127);
 }
 
 TEST_F(DrawAttributeChartTest, DrawingTwiceLeavesTheScreenAsOnce) {
   drawAttributeChart(screen);
-  const MemoryDisplay::Grid once = display.grid();
+  const CellGrid once = model().grid();
   drawAttributeChart(screen);
-  EXPECT_TRUE(changedCells(once, display.grid()).empty());
-  EXPECT_EQ(display.cursor().position, (ScreenPosition{20, 16}));
+  EXPECT_TRUE(changedCells(once, model().grid()).empty());
+  EXPECT_EQ(model().cursor().position, (ScreenPosition{20, 16}));
 }
 
 } // namespace

@@ -174,6 +174,8 @@ protected:
   MemoryDisplay display;
   RecordingSpeaker speaker;
   TextScreen screen{display, speaker};
+  // The screen as it stands, presented or not.
+  [[nodiscard]] testing::ScreenPicture model() const { return testing::ScreenPicture(screen.view()); }
 };
 
 constexpr std::uint8_t untouchedAttribute = 0x1E;
@@ -199,9 +201,9 @@ TEST_F(WorksheetPreviewTest, DefaultColoursPaintTheMockUpCellByCell) {
   std::set<std::pair<int, int>> covered;
   for (const Segment& segment : mockUp()) {
     SCOPED_TRACE(::testing::Message() << "row " << segment.row << ", column " << segment.column);
-    EXPECT_EQ(display.text(segment.row, segment.column, static_cast<int>(segment.text.size())), segment.text);
+    EXPECT_EQ(model().text(segment.row, segment.column, static_cast<int>(segment.text.size())), segment.text);
     for (const ScreenPosition p : cellsOf(segment)) {
-      EXPECT_EQ(display.cell(p.row, p.column).attribute, defaultPairOf(segment.painter).attribute)
+      EXPECT_EQ(model().cell(p.row, p.column).attribute, defaultPairOf(segment.painter).attribute)
           << "column " << p.column;
       covered.insert({p.row, p.column});
     }
@@ -209,7 +211,7 @@ TEST_F(WorksheetPreviewTest, DefaultColoursPaintTheMockUpCellByCell) {
   for (int row = 1; row <= screenRows; ++row) {
     for (int column = 1; column <= screenColumns; ++column) {
       if (!covered.contains({row, column})) {
-        ASSERT_EQ(display.cell(row, column), (Cell{' ', untouchedAttribute})) << row << ", " << column;
+        ASSERT_EQ(model().cell(row, column), (Cell{' ', untouchedAttribute})) << row << ", " << column;
       }
     }
   }
@@ -227,17 +229,17 @@ TEST_F(WorksheetPreviewTest, EachPainterWritesExactlyItsOwnCells) {
     SCOPED_TRACE(nameOf(c.painter));
     screen.setColor(14, 1);
     screen.clearScreen();
-    const MemoryDisplay::Grid before = display.grid();
+    const CellGrid before = model().grid();
     paint(screen, c.painter, 31, 15); // blinking white on white, the pair's background past 7
-    EXPECT_EQ(changedCells(before, display.grid()), cellsOf(c.painter));
+    EXPECT_EQ(changedCells(before, model().grid()), cellsOf(c.painter));
     for (const ScreenPosition p : cellsOf(c.painter)) {
-      ASSERT_EQ(display.cell(p.row, p.column).attribute, 0xFF) << p.row << ", " << p.column;
+      ASSERT_EQ(model().cell(p.row, p.column).attribute, 0xFF) << p.row << ", " << p.column;
     }
-    EXPECT_EQ(display.cursor().position, c.cursorAfter);
-    EXPECT_FALSE(display.cursor().visible);
+    EXPECT_EQ(model().cursor().position, c.cursorAfter);
+    EXPECT_FALSE(model().cursor().visible);
     screen.locate(22, 40);
     screen.printText("x");
-    EXPECT_EQ(display.cell(22, 40).attribute, 0xFF) << "the painter's pair stays current";
+    EXPECT_EQ(model().cell(22, 40).attribute, 0xFF) << "the painter's pair stays current";
   }
 }
 
@@ -251,20 +253,20 @@ TEST_F(WorksheetPreviewTest, RepaintingOneFieldLeavesEveryOtherCell) {
     screen.setColor(7, 0);
     screen.locate(21, 16);
     screen.printLine("Choose the Protected Data Cell Color     ");
-    const MemoryDisplay::Grid before = display.grid();
+    const CellGrid before = model().grid();
     paint(screen, painter, 15, 7);
-    EXPECT_EQ(changedCells(before, display.grid()), cellsOf(painter));
+    EXPECT_EQ(changedCells(before, model().grid()), cellsOf(painter));
     for (const ScreenPosition p : cellsOf(painter)) {
-      ASSERT_EQ(display.cell(p.row, p.column).attribute, 127) << p.row << ", " << p.column;
+      ASSERT_EQ(model().cell(p.row, p.column).attribute, 127) << p.row << ", " << p.column;
     }
   }
 }
 
 TEST_F(WorksheetPreviewTest, PaintingAgainWithTheSamePairsChangesNothing) {
   paintAll(defaultPairOf);
-  const MemoryDisplay::Grid once = display.grid();
+  const CellGrid once = model().grid();
   paintAll(defaultPairOf);
-  EXPECT_TRUE(changedCells(once, display.grid()).empty());
+  EXPECT_TRUE(changedCells(once, model().grid()).empty());
   EXPECT_TRUE(speaker.signals.empty());
 }
 
@@ -276,10 +278,10 @@ TEST_F(WorksheetPreviewTest, BorderChangesNoCellAndCarriesTheHighBackgroundFlag)
                         Case{0, 15, 15, 31}}) {
     SCOPED_TRACE(::testing::Message() << c.foreground << " on " << c.background << ", border " << c.border);
     paintUnprotectedCursor(screen, c.foreground, c.background);
-    const MemoryDisplay::Grid before = display.grid();
+    const CellGrid before = model().grid();
     applyBorder(screen, c.border);
-    EXPECT_TRUE(changedCells(before, display.grid()).empty());
-    EXPECT_EQ(display.borderRegister(), c.borderRegister);
+    EXPECT_TRUE(changedCells(before, model().grid()).empty());
+    EXPECT_EQ(model().borderRegister(), c.borderRegister);
   }
 }
 
@@ -288,7 +290,7 @@ TEST_F(WorksheetPreviewTest, BorderChangesNoCellAndCarriesTheHighBackgroundFlag)
 TEST_F(WorksheetPreviewTest, BackgroundAboveSevenPaintsItsLowerThreeBits) {
   paintUnprotectedCursor(screen, 8, 10);
   for (const ScreenPosition p : cellsOf(Painter::unprotectedCursor)) {
-    ASSERT_EQ(display.cell(p.row, p.column).attribute, 40) << p.column;
+    ASSERT_EQ(model().cell(p.row, p.column).attribute, 40) << p.column;
   }
 }
 

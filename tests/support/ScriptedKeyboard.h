@@ -4,6 +4,7 @@
 #include "ports/RunEnded.h"
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -13,7 +14,9 @@ namespace colorsetup::testing {
 // test error, not a way for the program to end.
 class ScriptedKeyboard : public Keyboard {
 public:
-  Key waitKey() override {
+  // Each key is typed once the program waits for it.
+  [[nodiscard]] bool keyWaiting() override { return false; }
+  std::optional<Key> waitKey() override {
     ++waits;
     if (keys_.empty()) {
       throw std::logic_error("ScriptedKeyboard: the program waited for a key the test did not script");

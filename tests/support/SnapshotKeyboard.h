@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -19,10 +21,13 @@ template <class Display> class SnapshotKeyboardOf : public Keyboard {
 public:
   explicit SnapshotKeyboardOf(const Display& display) : display_(display) {}
 
-  Key waitKey() override {
+  // Each key is typed once the program waits for it.
+  [[nodiscard]] bool keyWaiting() override { return false; }
+  std::optional<Key> waitKey() override {
     while (!looks_.empty() && looks_.front() == handedOut_) {
       snapshots.push_back(display_);
       looks_.pop_front();
+      afterLook(snapshots.size() - 1);
     }
     if (keys_.empty()) {
       throw std::logic_error("SnapshotKeyboard: the program waited for a key the test did not script");
@@ -53,6 +58,9 @@ public:
 
   [[nodiscard]] bool empty() const { return keys_.empty(); }
   std::vector<Display> snapshots; // one for each look reached, in order
+  // Runs right after each look, given its number: a test may change the
+  // screen there, to see what the program draws again.
+  std::function<void(std::size_t)> afterLook = [](std::size_t) {};
 
 private:
   const Display& display_;

@@ -24,31 +24,39 @@ constexpr std::string_view firstFrame = "\x1b]2;first frame\x07";
 constexpr std::string_view secondUpdate = "\x1b]2;second update\x07";
 constexpr std::string_view resized = "\x1b]2;resized\x07";
 
+// What the text screen holds, as the display is given it.
+struct ScreenImage {
+  CellGrid cells{};
+  CursorState cursor;
+  int borderRegister = 0;
+  [[nodiscard]] ScreenView view() const { return {cells, cursor, borderRegister}; }
+};
+
 std::string betweenTheMarks(const std::string& output, std::string_view from, std::string_view to) {
   const auto start = output.find(from) + from.size();
   return output.substr(start, output.find(to) - start);
 }
 
-TEST(TerminalDisplay, DrawsOnUpdateRepaintsAfterAResizeAndGivesTheTerminalBackAtTheEnd) {
+TEST(TerminalDisplay, DrawsOnPresentRepaintsAfterAResizeAndGivesTheTerminalBackAtTheEnd) {
   TerminalChild child([](Checks& checks) {
     Terminal terminal;
     TerminalDisplay display(terminal);
-    for (int row = 1; row <= screenRows; ++row) {
-      for (int column = 1; column <= screenColumns; ++column) {
-        display.showCell({row, column}, Cell{'x', 0x1e});
-      }
+    ScreenImage image;
+    for (auto& row : image.cells) {
+      row.fill(Cell{'x', 0x1e});
     }
-    display.showBorder(16 + 4);
-    display.showCursor({{3, 7}, true, false});
-    display.update();
+    image.borderRegister = 16 + 4;
+    image.cursor = {{3, 7}, true, false};
+    display.present(image.view());
     say(firstFrame);
-    display.update();
+    display.present(image.view());
     say(secondUpdate);
     checks.expect(readable(terminal.wakeFd(), 5000), "the resize did not wake the keyboard");
     terminal.takeWake();
-    display.update();
+    display.present(image.view());
     say(resized);
-    display.showCursor({{4, 1}, false, false});
+    image.cursor = {{4, 1}, false, false};
+    display.present(image.view());
   });
   ASSERT_TRUE(child.waitForOutput(secondUpdate));
   VirtualTerminal screen(25, 80);
@@ -57,7 +65,7 @@ TEST(TerminalDisplay, DrawsOnUpdateRepaintsAfterAResizeAndGivesTheTerminalBackAt
   EXPECT_EQ(screen.cellsNotMatching({1, 1, 25, 80}, yellowOnBlue), "");
   EXPECT_TRUE(screen.cursorVisible());
   EXPECT_EQ(screen.cursor(), (ScreenPosition{3, 7}));
-  EXPECT_EQ(betweenTheMarks(child.output(), firstFrame, secondUpdate), "") << "an update without a change sent bytes";
+  EXPECT_EQ(betweenTheMarks(child.output(), firstFrame, secondUpdate), "") << "a present without a change sent bytes";
 
   const std::size_t seen = child.output().size();
   child.resize(30, 100);
@@ -88,11 +96,12 @@ TEST(TerminalDisplay, RepaintsEverythingWhenContinuedAfterAStopFromOutside) {
   TerminalChild child([](Checks& checks) {
     Terminal terminal;
     TerminalDisplay display(terminal);
-    display.showCell({1, 1}, Cell{'A', 0x4f});
-    display.update();
+    ScreenImage image;
+    image.cells[0][0] = Cell{'A', 0x4f};
+    display.present(image.view());
     say(firstFrame);
     checks.expect(readable(terminal.wakeFd(), 5000), "continuing did not wake the keyboard");
-    display.update();
+    display.present(image.view());
     say(secondUpdate);
   });
   ASSERT_TRUE(child.waitForOutput(firstFrame));
@@ -117,29 +126,32 @@ constexpr std::string_view atTheEnd = "\x1b]2;at the end\x07";
 
 // A refused key: the line input hides the cursor, beeps, and shows the cursor
 // again at the next wait for a key. Off a console the bell waits for that
-// update, so the terminal gets one write and never sees the cursor hidden.
-TEST(TerminalSpeaker, RingsTheBellWithTheNextUpdateOffAConsole) {
+// present, so the terminal gets one write and never sees the cursor hidden;
+// keys refused in a burst before it ring once.
+TEST(TerminalSpeaker, RingsTheBellOnceWithTheNextPresentOffAConsole) {
   TerminalChild child([](Checks&) {
     Terminal terminal;
     TerminalDisplay display(terminal);
     TerminalSpeaker speaker(terminal, display);
-    const CursorState waiting{{21, 61}, true, false};
-    display.showCursor(waiting);
-    display.update();
+    ScreenImage image;
+    image.cursor = {{21, 61}, true, false};
+    display.present(image.view());
     say(beforeTheKey);
-    display.showCursor({{21, 61}, false, false});
     const std::array beep{Tone{1000, 1}, Tone{500, 1}};
     speaker.play(beep);
+    speaker.play(beep);
     say(afterTheBeep);
-    display.showCursor(waiting);
-    display.update();
+    display.present(image.view());
     say(atTheEnd);
+    display.present(image.view());
   });
   ASSERT_TRUE(child.waitForOutput(atTheEnd));
-  const std::string& output = child.output();
-  EXPECT_EQ(betweenTheMarks(output, beforeTheKey, afterTheBeep), "");
-  EXPECT_EQ(betweenTheMarks(output, afterTheBeep, atTheEnd), "\a");
-  EXPECT_EQ(child.finish().faults, "");
+  const auto outcome = child.finish();
+  EXPECT_EQ(betweenTheMarks(outcome.output, beforeTheKey, afterTheBeep), "");
+  EXPECT_EQ(betweenTheMarks(outcome.output, afterTheBeep, atTheEnd), "\a");
+  const std::string afterwards = outcome.output.substr(outcome.output.find(atTheEnd) + atTheEnd.size());
+  EXPECT_EQ(afterwards.find('\a'), std::string::npos) << "the bell rang again at a later present";
+  EXPECT_EQ(outcome.faults, "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "harness/VirtualTerminal.h"
 #include "terminal/cp437.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -27,6 +28,14 @@ const std::array terminalKinds{TerminalKind{"xterm-256color", true, false},
                                TerminalKind{"xterm-256color", false, false},
                                TerminalKind{"tmux-256color", false, false},
                                TerminalKind{"screen-256color", false, false}, TerminalKind{"linux", false, true}};
+
+// What the text screen holds, as the renderer is given it.
+struct ScreenImage {
+  CellGrid cells{};
+  CursorState cursor;
+  int borderRegister = 0;
+  [[nodiscard]] ScreenView view() const { return {cells, cursor, borderRegister}; }
+};
 
 void setCell(ScreenImage& image, int row, int column, Cell cell) {
   image.cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1)) = cell;
@@ -59,10 +68,12 @@ public:
       : kind_(kind), renderer_(loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""})),
         terminal_(size.rows, size.columns), size_(size) {}
 
-  std::string render(const ScreenImage& image) { return feed(renderer_.render(image, size_)); }
+  std::string render(const ScreenImage& image) { return feed(renderer_.render(image.view(), size_)); }
+  // The last present and the bytes that give the terminal back.
   std::string release(const ScreenImage& image) {
     released_ = true;
-    return feed(renderer_.release(image, size_));
+    render(image);
+    return feed(renderer_.release(size_));
   }
   void forget() { renderer_.forget(); }
   void resize(TerminalSize size) {
@@ -237,6 +248,26 @@ TEST(TerminalRenderer, GivesTheCursorAndColoursBackAtTheEnd) {
     EXPECT_EQ(bytes.find("\x1b[0 q") != std::string::npos, setsShapes) << kind.name();
     EXPECT_EQ(bytes.find("\x1b[2 q"), std::string::npos) << kind.name();
   }
+}
+
+// The bytes, and the work, of an update follow the grid and not the window:
+// where the terminal erases in the current colour, the border is erased a
+// row at a time right of the grid and all at once below it.
+TEST(TerminalRenderer, AHugeWindowCostsTheGridAndTheBorderRowsBesideIt) {
+  TerminalRenderer renderer(loadCapabilities("xterm-256color", ColorEnvironment{""}));
+  ScreenImage image = everyAttribute();
+  const TerminalSize huge{65535, 65535};
+  const std::string first = renderer.render(image.view(), huge);
+  const std::string alone =
+      TerminalRenderer(loadCapabilities("xterm-256color", ColorEnvironment{""})).render(image.view(), gridSize);
+  EXPECT_LT(first.size(), alone.size() + 2000);
+  EXPECT_EQ(renderer.render(image.view(), huge), "");
+
+  image.borderRegister = 4;
+  const std::string border = renderer.render(image.view(), huge);
+  EXPECT_EQ(std::ranges::count(border, 'K'), screenRows) << "one erase to the row's end beside each grid row";
+  EXPECT_NE(border.find("\x1b[J"), std::string::npos) << "one erase to the screen's end below";
+  EXPECT_LT(border.size(), 400U);
 }
 
 TEST(TerminalRenderer, OnATerminalTooSmallShowsANoticeUntilItIsEnlarged) {
