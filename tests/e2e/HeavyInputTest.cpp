@@ -7,7 +7,10 @@
 #include "support/dialogueTexts.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -62,6 +65,19 @@ std::ostream& operator<<(std::ostream& out, const Picture& picture) {
 
 long bellsRung(const PtySession& session) {
   return std::ranges::count(session.terminalOutput(), '\a');
+}
+
+// The write calls the process has made so far, as the kernel counts them.
+long writeCalls(pid_t process) {
+  std::ifstream io("/proc/" + std::to_string(process) + "/io");
+  for (std::string field; io >> field;) {
+    long value = 0;
+    io >> value;
+    if (field == "syscw:") {
+      return value;
+    }
+  }
+  return -1;
 }
 
 class HeavyInputTest : public ::testing::Test {
@@ -161,6 +177,61 @@ TEST_F(HeavyInputTest, TenThousandPastedKeysComeThroughInOrder) {
   session.type(paste);
   ASSERT_TRUE(waitForPrompt(session, secondQuestion, 60s)) << session.describe();
   EXPECT_EQ(bellsRung(session), bellsBefore);
+  expectFinishWithFirstAnswer(session, 42);
+}
+
+constexpr ScreenPosition numberField{21, 61};
+
+// A whole answer pasted at once goes out as one screen, not one per key. The
+// 255 keys end at row 24, column 76.
+TEST_F(HeavyInputTest, APastedAnswerOfTwoHundredAndFiftyFiveKeysCostsAFewWrites) {
+  PtySession session(options());
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  const long before = writeCalls(session.pid());
+  ASSERT_GE(before, 0) << "no write count for the program";
+
+  session.type("1" + std::string(254, '0'));
+  ASSERT_TRUE(session.waitFor([&] {
+    return session.terminal().cursor() == ScreenPosition{24, 76};
+  })) << session.describe();
+  const long writes = writeCalls(session.pid()) - before;
+  EXPECT_GE(writes, 1);
+  EXPECT_LE(writes, 3);
+  ::testing::Test::RecordProperty("writes", std::to_string(writes));
+
+  session.type("\x1b");
+  ASSERT_TRUE(session.waitFor([&] { return session.terminal().cursor() == numberField; })) << session.describe();
+  session.type("42\r");
+  expectFinishWithFirstAnswer(session, 42);
+}
+
+// A megabyte of keys the full line refuses: each is answered, yet the bells
+// ring at most one to a write, and the paste is over in seconds.
+TEST_F(HeavyInputTest, AMegabyteOfRefusedKeysRingsAtMostOneBellPerWrite) {
+  PtySession session(options());
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  const long bellsBefore = bellsRung(session);
+  const long writesBefore = writeCalls(session.pid());
+
+  constexpr std::size_t pasted = 1 << 20;
+  const auto start = std::chrono::steady_clock::now();
+  // Esc at the end takes the line away, once every key before it is taken.
+  session.type(std::string(pasted, '7') + "\x1b");
+  ASSERT_TRUE(session.waitFor(
+      [&] { return bellsRung(session) > bellsBefore && session.terminal().cursor() == numberField; }, 60s))
+      << session.describe();
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long bells = bellsRung(session) - bellsBefore;
+  const long writes = writeCalls(session.pid()) - writesBefore;
+  EXPECT_GE(bells, 1);
+  EXPECT_LE(bells, writes);
+  EXPECT_LT(seconds, 30.0) << "a ceiling for slow and sanitized builds; a few seconds is the aim";
+  ::testing::Test::RecordProperty("seconds", std::to_string(seconds));
+  ::testing::Test::RecordProperty("bells", std::to_string(bells));
+  ::testing::Test::RecordProperty("writes", std::to_string(writes));
+  std::cout << pasted << " refused keys in " << seconds << " s, " << bells << " bells in " << writes << " writes\n";
+
+  session.type("42\r");
   expectFinishWithFirstAnswer(session, 42);
 }
 
