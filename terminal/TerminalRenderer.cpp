@@ -1,5 +1,8 @@
 #include "terminal/TerminalRenderer.h"
 
+#include "terminal/sizeNotice.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -9,12 +12,6 @@ namespace {
 
 // Rewriting is tried over this many cells at most; a cursor move is rarely longer.
 constexpr int longestReprint = 6;
-
-std::string noticeFor(TerminalSize size) {
-  return "colorsetup needs a terminal of at least " + std::to_string(screenColumns) + " columns and " +
-         std::to_string(screenRows) + " rows (this one has " + std::to_string(size.columns) + "x" +
-         std::to_string(size.rows) + ")";
-}
 
 bool operator==(TerminalSize a, TerminalSize b) {
   return a.rows == b.rows && a.columns == b.columns;
@@ -50,6 +47,9 @@ std::string TerminalRenderer::release(TerminalSize size) {
     giveBackBorderArea(out);
     moveTo(out, *wantedCursor_);
   }
+  if (noticeShown_) {
+    out += "\r\n"; // the shell's prompt on a line of its own, below the notice
+  }
   out += restoringSequence(capabilities_);
   pen_ = PenState{};
   look_ = CursorLook::unknown;
@@ -70,16 +70,18 @@ void TerminalRenderer::forget() {
 
 // Below the grid's size the terminal shows only what is wrong, until it grows.
 bool TerminalRenderer::showNotice(std::string& out, TerminalSize size) {
-  if (size.rows >= screenRows && size.columns >= screenColumns) {
+  if (size.rows >= fewestRows && size.columns >= screenColumns) {
     return false;
   }
   if (noticeShown_ && size_ == size) {
     return true;
   }
   forget();
-  const std::string home =
-      capabilities_.clearScreen.empty() ? withParameters(capabilities_.cursorAddress, 0, 0) : capabilities_.clearScreen;
-  out += capabilities_.resetAttributes + capabilities_.hideCursor + home + noticeFor(size);
+  out += capabilities_.resetAttributes + capabilities_.hideCursor + capabilities_.clearScreen;
+  const std::vector<std::string> lines = sizeNotice(size);
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    out += withParameters(capabilities_.cursorAddress, static_cast<int>(row), 0) + lines[row];
+  }
   noticeShown_ = true;
   size_ = size;
   pen_ = PenState{};
@@ -87,13 +89,19 @@ bool TerminalRenderer::showNotice(std::string& out, TerminalSize size) {
   return true;
 }
 
+// All of the grid, or on a terminal of the fewest rows all but its last row,
+// which holds nothing but blanks.
+int TerminalRenderer::gridRowsShown() const {
+  return std::min(size_.rows, screenRows);
+}
+
 // A terminal that changed its size may have moved or rewrapped anything.
 void TerminalRenderer::fitTo(TerminalSize size) {
   if (size_ != size) {
     forget();
     size_ = size;
-    border_ = {BorderArea{0, screenColumns, screenRows, size.columns, std::nullopt},
-               BorderArea{screenRows, 0, size.rows, size.columns, std::nullopt}};
+    border_ = {BorderArea{0, screenColumns, gridRowsShown(), size.columns, std::nullopt},
+               BorderArea{gridRowsShown(), 0, size.rows, size.columns, std::nullopt}};
   }
 }
 
@@ -112,7 +120,7 @@ void TerminalRenderer::clearIfShorter(std::string& out, const ScreenView& screen
   };
   std::int64_t changed = 0;
   std::optional<Pen> commonest;
-  for (int row = 0; row < screenRows; ++row) {
+  for (int row = 0; row < gridRowsShown(); ++row) {
     for (int column = 0; column < screenColumns; ++column) {
       const TerminalCell wanted = wantedAt(screen, {row, column});
       changed += shownInGrid({row, column}) != wanted ? 1 : 0;
@@ -128,7 +136,7 @@ void TerminalRenderer::clearIfShorter(std::string& out, const ScreenView& screen
     borderAfterClear += paintCost(area);
   }
   // The border's own colour may be the better one to clear in.
-  const int gridCells = screenRows * screenColumns;
+  const int gridCells = gridRowsShown() * screenColumns;
   const auto costAfter = [&](const Pen& pen) {
     return std::int64_t{gridCells - blanks.at(indexOf(pen))} + (pen == border ? 0 : borderAfterClear);
   };
@@ -149,7 +157,7 @@ void TerminalRenderer::clearIfShorter(std::string& out, const ScreenView& screen
 }
 
 void TerminalRenderer::drawGrid(std::string& out, const ScreenView& screen) {
-  for (int row = 0; row < screenRows; ++row) {
+  for (int row = 0; row < gridRowsShown(); ++row) {
     for (int column = 0; column < screenColumns;) {
       const Place place{row, column};
       const TerminalCell wanted = wantedAt(screen, place);
@@ -215,7 +223,7 @@ std::int64_t TerminalRenderer::paintCost(const BorderArea& area) const {
 // Beyond the grid the terminal's own colours come back, so that no border
 // stays around what follows the run; the grid stays as the run left it.
 void TerminalRenderer::giveBackBorderArea(std::string& out) {
-  if (size_.rows == screenRows && size_.columns == screenColumns) {
+  if (size_.rows <= screenRows && size_.columns == screenColumns) {
     return;
   }
   out += colors_.change(pen_, PenState{});
@@ -461,10 +469,10 @@ std::optional<TerminalRenderer::TerminalCell>& TerminalRenderer::shownInGrid(Pla
 }
 
 std::optional<TerminalRenderer::TerminalCell> TerminalRenderer::shownAt(Place place) const {
-  if (place.row < screenRows && place.column < screenColumns) {
+  if (place.row < gridRowsShown() && place.column < screenColumns) {
     return shown_.at(static_cast<std::size_t>(place.row) * screenColumns + static_cast<std::size_t>(place.column));
   }
-  const BorderArea& area = place.row < screenRows ? border_[0] : border_[1];
+  const BorderArea& area = place.row < gridRowsShown() ? border_[0] : border_[1];
   return area.shows ? std::optional(TerminalCell{' ', *area.shows}) : std::nullopt;
 }
 

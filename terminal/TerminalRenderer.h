@@ -62,6 +62,7 @@ private:
   void paintArea(std::string& out, const BorderArea& area, bool erases);
   [[nodiscard]] std::int64_t paintCost(const BorderArea& area) const;
   void giveBackBorderArea(std::string& out);
+  [[nodiscard]] int gridRowsShown() const;
   int eraseBlanks(std::string& out, const ScreenView& screen, Place place);
   static TerminalCell wantedAt(const ScreenView& screen, Place place);
   static Pen borderPen(const ScreenView& screen);

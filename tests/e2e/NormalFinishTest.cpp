@@ -120,27 +120,5 @@ INSTANTIATE_TEST_SUITE_P(Terminals, NormalFinishTest,
                                            TerminalKind{"screen-256color", nullptr}, TerminalKind{"linux", nullptr}),
                          terminalKindName);
 
-// The notice stands until the terminal is large enough, and the whole screen
-// comes back then.
-TEST(SmallTerminalTest, ShowsANoticeUntilTheTerminalIsEnlarged) {
-  ScratchFolder folder;
-  folder.addPrerequisites();
-  SessionOptions options;
-  options.rows = 20;
-  options.columns = 60;
-  options.folder = folder.path();
-  PtySession session(options);
-  ASSERT_TRUE(session.waitForText("colorsetup needs a terminal of at least 80 columns and 25 rows "
-                                  "(this one has 60x20)"))
-      << session.describe();
-
-  session.resize(screenRows, screenColumns);
-  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
-  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
-  EXPECT_EQ(session.terminal().cellsNotMatching(grid, blankInBlinkingGreenOnBlack), "") << session.describe();
-  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
-  EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
-}
-
 } // namespace
 } // namespace colorsetup

@@ -277,19 +277,42 @@ TEST(TerminalRenderer, OnATerminalTooSmallShowsANoticeUntilItIsEnlarged) {
     image.cursor = {{2, 1}, true, false};
     rendered.render(image);
     auto& terminal = rendered.terminal();
-    EXPECT_TRUE(terminal.find("colorsetup needs a terminal of at least 80 columns and 25 rows (this one has 64x20)"))
+    EXPECT_EQ(terminal.rowText(1), "colorsetup needs a terminal of at least 80 columns and 24 rows  ")
         << kind.name() << "\n"
         << terminal.screenText();
+    EXPECT_TRUE(terminal.find("(this one has 64x20). Enlarge it, or press Ctrl+C to leave.")) << kind.name();
     EXPECT_FALSE(terminal.cursorVisible()) << kind.name();
     EXPECT_EQ(rendered.render(image), "") << kind.name();
 
     rendered.resize({25, 79});
     rendered.render(image);
-    EXPECT_TRUE(terminal.find("(this one has 79x25)")) << kind.name();
+    EXPECT_TRUE(terminal.find("79x25). Enlarge it")) << kind.name();
+    rendered.resize({23, 80});
+    rendered.render(image);
+    EXPECT_TRUE(terminal.find("80x23). Enlarge it")) << kind.name();
+
+    // The 25th row holds only blanks: 24 rows show the rest.
+    rendered.resize({24, 80});
+    rendered.render(image);
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+    EXPECT_TRUE(terminal.cursorVisible()) << kind.name();
 
     rendered.resize({26, 80});
     rendered.render(image);
     EXPECT_EQ(rendered.differences(image), "") << kind.name();
+    EXPECT_TRUE(terminal.cursorVisible()) << kind.name();
+  }
+}
+
+// Leaving while the notice stands ends on a line of its own below it.
+TEST(TerminalRenderer, LeavingFromTheNoticeEndsOnAFreshLine) {
+  for (const auto& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, {10, 40});
+    const ScreenImage image = everyAttribute();
+    rendered.release(image);
+    auto& terminal = rendered.terminal();
+    EXPECT_EQ(terminal.rowText(4).substr(0, 6), "leave.") << kind.name() << "\n" << terminal.screenText();
+    EXPECT_EQ(terminal.cursor(), (ScreenPosition{5, 1})) << kind.name();
     EXPECT_TRUE(terminal.cursorVisible()) << kind.name();
   }
 }
