@@ -21,10 +21,10 @@ constexpr char stringTerminator = '\x9c';
 
 } // namespace
 
-KeyDecoder::KeyDecoder(const char* terminalName, std::optional<InputCharset> charset)
+KeyDecoder::KeyDecoder(const char* terminalName, std::optional<TypedCodes> charset)
     : KeyDecoder(terminfoKeyStrings(terminalName), charset) {}
 
-KeyDecoder::KeyDecoder(KeyStrings keyStrings, std::optional<InputCharset> charset)
+KeyDecoder::KeyDecoder(KeyStrings keyStrings, std::optional<TypedCodes> charset)
     : keyStrings_(std::move(keyStrings)), charset_(charset) {}
 
 KeyReading KeyDecoder::reading(bool moreMayCome) const {

@@ -21,8 +21,8 @@ namespace colorsetup {
 class KeyDecoder {
 public:
   // nullptr for $TERM. Without `charset` the terminal types UTF-8.
-  explicit KeyDecoder(const char* terminalName, std::optional<InputCharset> charset = std::nullopt);
-  KeyDecoder(KeyStrings keyStrings, std::optional<InputCharset> charset);
+  explicit KeyDecoder(const char* terminalName, std::optional<TypedCodes> charset = std::nullopt);
+  KeyDecoder(KeyStrings keyStrings, std::optional<TypedCodes> charset);
 
   // Takes as many of the bytes as there is room for, and says how many.
   std::size_t push(std::string_view bytes);
@@ -44,7 +44,7 @@ private:
   void endSkipping();
 
   KeyStrings keyStrings_;
-  std::optional<InputCharset> charset_;
+  std::optional<TypedCodes> charset_;
   std::string held_;
   // A sequence too long to hold is skipped to its end, and is then one
   // refused key.

@@ -18,7 +18,7 @@ constexpr std::uint8_t ctrlC = 3;
 
 } // namespace
 
-TerminalKeyboard::TerminalKeyboard(Terminal& terminal, std::optional<InputCharset> charset)
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, std::optional<TypedCodes> charset)
     : terminal_(terminal), decoder_(nullptr, charset) {}
 
 TerminalKeyboard::~TerminalKeyboard() = default;

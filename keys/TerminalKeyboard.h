@@ -13,7 +13,7 @@ namespace colorsetup {
 class TerminalKeyboard : public Keyboard {
 public:
   // Without `charset` the terminal types UTF-8.
-  explicit TerminalKeyboard(Terminal& terminal, std::optional<InputCharset> charset = std::nullopt);
+  explicit TerminalKeyboard(Terminal& terminal, std::optional<TypedCodes> charset = std::nullopt);
   ~TerminalKeyboard() override;
 
   std::optional<Key> waitKey() override;

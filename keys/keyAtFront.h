@@ -3,6 +3,7 @@
 #include "keys/KeyStrings.h"
 #include "keys/controlSequence.h"
 #include "ports/Keyboard.h"
+#include "terminal/Charset.h"
 
 #include <array>
 #include <cstddef>
@@ -12,16 +13,13 @@
 
 namespace colorsetup {
 
-// For a terminal that types in a single-byte character set rather than in
-// UTF-8: the PC character code of each byte, 0 where the PC set lacks the
-// character. The control bytes 0 to 31 and 127 are keys of their own and
-// not looked up.
-using InputCharset = std::array<std::uint8_t, 256>;
-
 // How the bytes at the front of the input are read.
 struct KeyReading {
   const KeyStrings& keyStrings;
-  const InputCharset* charset = nullptr; // nullptr: UTF-8
+  // For a terminal that types in a single-byte character set rather than in
+  // UTF-8; the control bytes 0 to 31 and 127 are keys of their own and not
+  // looked up.
+  const TypedCodes* charset = nullptr; // nullptr: UTF-8
   // Whether more bytes may still come. Once none come, bytes that end inside
   // a key are that key as far as it goes: a lone Esc is Esc, anything else a
   // refused key.

@@ -251,7 +251,7 @@ TEST(KeyDecoderTest, ABrokenSequenceEndsBeforeTheByteThatBreaksIt) {
 
 // Latin-1 as a small table: é (E9) is in the PC set, ¤ (A4) is not.
 TEST(KeyDecoderTest, ASingleByteCharsetTypesItsCharacters) {
-  InputCharset latin1{};
+  TypedCodes latin1{};
   for (std::size_t byte = 0x20; byte < 0x7f; ++byte) {
     latin1.at(byte) = static_cast<std::uint8_t>(byte);
   }
