@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace colorsetup {
 
@@ -35,6 +36,9 @@ public:
   virtual ~Disk() = default;
   // Opens an existing file for reading, reads its first record and closes it.
   virtual void probeFile(std::string_view name) = 0;
+  // Reads a whole file, or its first `limit` bytes when it is longer, and
+  // never changes it.
+  virtual std::vector<std::uint8_t> readFile(std::string_view name, std::size_t limit) = 0;
   virtual std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace colorsetup {
 
@@ -46,46 +47,48 @@ void requireRegularFile(const FileDescriptor& file) {
   }
 }
 
-void readFirstRecord(const FileDescriptor& file) {
-  Record record{};
+// Up to `limit` bytes from the start.
+std::vector<std::uint8_t> readUpTo(const FileDescriptor& file, std::size_t limit) {
+  std::vector<std::uint8_t> bytes(limit);
   std::size_t filled = 0;
-  while (filled < record.size()) {
-    const ssize_t count = ::read(file.get(), record.data() + filled, record.size() - filled);
+  while (filled < limit) {
+    const ssize_t count = ::read(file.get(), bytes.data() + filled, limit - filled);
     if (count < 0 && errno != EINTR) {
       raiseReading(errno);
     }
     if (count == 0) {
-      return;
+      break;
     }
     if (count > 0) {
       filled += static_cast<std::size_t>(count);
     }
   }
+  bytes.resize(filled);
+  return bytes;
 }
 
-void probeSpelling(const std::string& path) {
+std::vector<std::uint8_t> readSpelling(const std::string& path, std::size_t limit) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.isOpen()) {
     raiseReading(errno);
   }
   requireRegularFile(file);
-  readFirstRecord(file);
+  std::vector<std::uint8_t> bytes = readUpTo(file, limit);
   if (const int error = file.close(); error != 0) {
     raiseReading(error);
   }
+  return bytes;
 }
 
-} // namespace
-
 // The name as spelled comes first, so that a folder that can be entered but
-// not listed still serves; the folder is listed only when that spelling
-// gives no file, and then the first spelling that is a file wins.
-void PosixDisk::probeFile(std::string_view name) {
-  const std::string asSpelled(name);
+// not listed still serves, and so does a name with its folder in it; the
+// folder is listed only when that spelling gives no file, and then the first
+// spelling that is a file wins.
+std::string spellingToRead(std::string_view name) {
+  std::string asSpelled(name);
   const Look look = lookAt(asSpelled);
   if (look == Look::file) {
-    probeSpelling(asSpelled);
-    return;
+    return asSpelled;
   }
   bool somethingElseThere = look == Look::noFile;
   for (const std::string& spelling : spellingsOf(name, folderNames(DiskAccess::reading))) {
@@ -94,12 +97,21 @@ void PosixDisk::probeFile(std::string_view name) {
     }
     const Look other = lookAt(spelling);
     if (other == Look::file) {
-      probeSpelling(spelling);
-      return;
+      return spelling;
     }
     somethingElseThere = somethingElseThere || other == Look::noFile;
   }
   throw Failure(somethingElseThere ? failureText::diskMediaError : failureText::fileNotFound);
+}
+
+} // namespace
+
+void PosixDisk::probeFile(std::string_view name) {
+  readSpelling(spellingToRead(name), recordSize);
+}
+
+std::vector<std::uint8_t> PosixDisk::readFile(std::string_view name, std::size_t limit) {
+  return readSpelling(spellingToRead(name), limit);
 }
 
 std::unique_ptr<ReplacementFile> PosixDisk::createReplacement(std::string_view name) {

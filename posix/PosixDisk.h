@@ -9,6 +9,7 @@ namespace colorsetup {
 class PosixDisk : public Disk {
 public:
   void probeFile(std::string_view name) override;
+  std::vector<std::uint8_t> readFile(std::string_view name, std::size_t limit) override;
   std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) override;
 
 private:

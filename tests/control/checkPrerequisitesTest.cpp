@@ -10,6 +10,8 @@
 #include "support/ScriptedKeyboard.h"
 #include "support/dialogueTexts.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -31,7 +33,8 @@ constexpr std::string_view debugger = "debug.com";
 constexpr std::string_view driver = "ibm0colo.drv";
 
 // Notes every file test, in order, and leaves the rest to the memory disk:
-// D for "debug.com", R for "ibm0colo.drv", any other name in brackets.
+// D for "debug.com", R for "ibm0colo.drv", any other name in brackets, and
+// a read, which the check never needs, as "read" and the name in brackets.
 class ProbeLog : public Disk {
 public:
   explicit ProbeLog(Disk& disk) : disk_(disk) {}
@@ -44,6 +47,10 @@ public:
       probes.append("[").append(name).append("]");
     }
     disk_.probeFile(name);
+  }
+  std::vector<std::uint8_t> readFile(std::string_view name, std::size_t limit) override {
+    probes.append("read[").append(name).append("]");
+    return disk_.readFile(name, limit);
   }
   std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) override {
     return disk_.createReplacement(name);

@@ -54,6 +54,7 @@ TEST(WholeRun, TheScriptCarriesTheConfirmedColours) {
     EXPECT_TRUE(keyboard.empty()) << "the run ended before its last answer";
     EXPECT_EQ(disk.file("newcolor.in"), expectedScript(c.confirmed));
     EXPECT_EQ(disk.pendingReplacements(), 0);
+    EXPECT_EQ(disk.reads(), 0) << "the dialogue only tests the files for opening";
     EXPECT_EQ(disk.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "newcolor.in"}));
     for (int row = 1; row <= screenRows; ++row) {
       for (int column = 1; column <= screenColumns; ++column) {

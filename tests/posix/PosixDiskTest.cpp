@@ -163,6 +163,29 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"emptyDirectory", [] {}, "debug.com", notFound}),
     [](const ::testing::TestParamInfo<ProbeCase>& param) { return std::string(param.param.name); });
 
+TEST_F(PosixDiskTest, ReadGivesTheWholeFileOrItsStartAndLeavesItAsItWas) {
+  const std::string driver(5000, 'd');
+  writeFile("IBM0COLO.DRV", driver);
+  writeFile("short.in", "NIBM0COLO.DRV\r\n");
+  ASSERT_EQ(::chmod("IBM0COLO.DRV", 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat("IBM0COLO.DRV", &before), 0);
+  const auto text = [](const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+
+  EXPECT_EQ(text(disk.readFile("ibm0colo.drv", 0x10000)), driver);
+  EXPECT_EQ(text(disk.readFile("ibm0colo.drv", 4999)), driver.substr(0, 4999));
+  EXPECT_EQ(text(disk.readFile("short.in", 1)), "N");
+  EXPECT_EQ(text(disk.readFile("short.in", 128)), "NIBM0COLO.DRV\r\n");
+  EXPECT_THROW(disk.readFile("td.drv", 128), Failure);
+
+  struct stat after {};
+  ASSERT_EQ(::stat("IBM0COLO.DRV", &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(readFile("IBM0COLO.DRV"), driver);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"IBM0COLO.DRV", "short.in"}));
+}
+
 Record filledRecord(char byte) {
   Record record{};
   record.fill(static_cast<std::uint8_t>(byte));

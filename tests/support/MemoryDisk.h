@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +51,10 @@ public:
   void failProbe(std::string_view name, int call, std::string text) {
     faults_[{"probe " + lowered(name), call}] = std::move(text);
   }
+  // The `call`-th read of `name` (counted from 1, in any letter case) fails.
+  void failRead(std::string_view name, int call, std::string text) {
+    faults_[{"read " + lowered(name), call}] = std::move(text);
+  }
   // The `call`-th replacement created (counted from 1) fails to be created.
   void failCreate(int call, std::string text) { faults_[{"create", call}] = std::move(text); }
   // Writing record number `record` (0, 1, ... within its file) fails: the
@@ -57,6 +62,15 @@ public:
   void failRecord(int record, std::string text) { faults_[{"record", record}] = std::move(text); }
   // The `call`-th commit (counted from 1) fails.
   void failCommit(int call, std::string text) { faults_[{"commit", call}] = std::move(text); }
+
+  // How many files have been read, whole or in part; probes do not count.
+  [[nodiscard]] int reads() const {
+    int count = 0;
+    for (const auto& [operation, calls] : calls_) {
+      count += operation.starts_with("read ") ? calls : 0;
+    }
+    return count;
+  }
 
   // Replacements created and neither committed nor destroyed yet.
   [[nodiscard]] int pendingReplacements() const { return pending_; }
@@ -66,6 +80,16 @@ public:
     if (find(name) == files_.end()) {
       throw Failure(failureText::fileNotFound);
     }
+  }
+
+  Bytes readFile(std::string_view name, std::size_t limit) override {
+    raiseIfChosen("read " + lowered(name), ++calls_["read " + lowered(name)]);
+    const auto found = find(name);
+    if (found == files_.end()) {
+      throw Failure(failureText::fileNotFound);
+    }
+    return {found->second.begin(),
+            found->second.begin() + static_cast<std::ptrdiff_t>(std::min(limit, found->second.size()))};
   }
 
   std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) override {
