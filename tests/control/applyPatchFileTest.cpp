@@ -1,0 +1,132 @@
+#include "control/applyPatchFile.h"
+
+#include "patch/FileRefused.h"
+#include "ports/Failure.h"
+#include "support/ExpectedDriver.h"
+#include "support/MemoryDisk.h"
+#include "support/writtenScript.h"
+
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace colorsetup {
+namespace {
+
+using testing::expectedPatchedDriver;
+using testing::MemoryDisk;
+using testing::syntheticDriver;
+using testing::writtenScript;
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+TEST(ApplyPatchFileTest, PutsThePatchedDriverInPlaceOfTDDrvAndSaysWhatItHolds) {
+  const ColorSettings settings{15, 16, 9, 10, 10};
+  MemoryDisk disk;
+  disk.addFile("IBM0COLO.DRV", syntheticDriver());
+  disk.addFile("NEWCOLOR.IN", bytesOf(writtenScript(settings)));
+  disk.addFile("TD.DRV", Bytes(9000, 'o'));
+
+  EXPECT_EQ(applyPatchFile(disk, "newcolor.in"), "TD.DRV written: 5304 bytes; cells 0F 10 09 0A, border 0A");
+
+  EXPECT_EQ(disk.fileNames(), (std::vector<std::string>{"IBM0COLO.DRV", "NEWCOLOR.IN", "td.drv"}));
+  EXPECT_EQ(disk.file("td.drv"), expectedPatchedDriver(syntheticDriver(), settings));
+  EXPECT_EQ(disk.file("IBM0COLO.DRV"), syntheticDriver());
+  EXPECT_EQ(disk.pendingReplacements(), 0);
+}
+
+TEST(ApplyPatchFileTest, TakesTheScriptOfTheGivenName) {
+  MemoryDisk disk;
+  disk.addFile("IBM0COLO.DRV", syntheticDriver());
+  disk.addFile("blue.in", bytesOf(writtenScript({0x17, 0x71, 0x1E, 0x4F, 1})));
+
+  EXPECT_EQ(applyPatchFile(disk, "blue.in"), "TD.DRV written: 5304 bytes; cells 17 71 1E 4F, border 01");
+  EXPECT_EQ(disk.file("td.drv"), expectedPatchedDriver(syntheticDriver(), {0x17, 0x71, 0x1E, 0x4F, 1}));
+}
+
+struct ApplyFault {
+  const char* name;
+  std::function<void(MemoryDisk&)> prepare;
+  const char* message;
+};
+
+std::ostream& operator<<(std::ostream& out, const ApplyFault& fault) {
+  return out << fault.name;
+}
+
+class ApplyFaultTest : public ::testing::TestWithParam<ApplyFault> {};
+
+TEST_P(ApplyFaultTest, SaysWhatWentWrongAndLeavesTDDrvAsItWas) {
+  const Bytes oldCopy(300, 'o');
+  MemoryDisk disk;
+  disk.addFile("IBM0COLO.DRV", syntheticDriver());
+  disk.addFile("newcolor.in", bytesOf(writtenScript(ColorSettings{})));
+  disk.addFile("TD.DRV", oldCopy);
+  GetParam().prepare(disk);
+  const auto driver = disk.file("IBM0COLO.DRV");
+
+  try {
+    applyPatchFile(disk, "newcolor.in");
+    FAIL() << "nothing went wrong";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), GetParam().message);
+  }
+
+  EXPECT_EQ(disk.file("td.drv"), oldCopy);
+  EXPECT_EQ(disk.file("IBM0COLO.DRV"), driver);
+  EXPECT_EQ(disk.pendingReplacements(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ApplyFaultTest,
+    ::testing::Values(
+        ApplyFault{"unreadableScript",
+                   [](MemoryDisk& disk) { disk.failRead("newcolor.in", 1, failureText::diskMediaError); },
+                   "cannot read the patch script newcolor.in: Disk Media Error"},
+        ApplyFault{"unreadableDriver",
+                   [](MemoryDisk& disk) { disk.failRead("ibm0colo.drv", 1, failureText::diskNotReady); },
+                   "cannot read IBM0COLO.DRV, the driver the script patches: Disk not Ready"},
+        ApplyFault{
+            "refusedScript",
+            [](MemoryDisk& disk) { disk.addFile("newcolor.in", bytesOf("NIBM0COLO.DRV\r\nL\r\nE17D\r\nxx\r\n")); },
+            "newcolor.in: line 4: \"xx\": not a line of byte values"},
+        ApplyFault{"driverOf64Kilobytes", [](MemoryDisk& disk) { disk.addFile("IBM0COLO.DRV", Bytes(0x10000, 0x90)); },
+                   "newcolor.in: line 2: \"L\": IBM0COLO.DRV is 64 KB or more; the script needs it shorter"},
+        ApplyFault{"driverFarLonger", [](MemoryDisk& disk) { disk.addFile("IBM0COLO.DRV", Bytes(0x30000, 0x90)); },
+                   "newcolor.in: line 2: \"L\": IBM0COLO.DRV is 64 KB or more; the script needs it shorter"},
+        ApplyFault{"createRefused", [](MemoryDisk& disk) { disk.failCreate(1, failureText::tooManyFiles); },
+                   "cannot write TD.DRV: Too many files; TD.DRV is as it was"},
+        ApplyFault{"diskFull", [](MemoryDisk& disk) { disk.failRecord(0, failureText::diskFull); },
+                   "cannot write TD.DRV: Disk full; TD.DRV is as it was"},
+        ApplyFault{"commitFails", [](MemoryDisk& disk) { disk.failCommit(1, failureText::diskWriteProtect); },
+                   "cannot write TD.DRV: Disk Write Protect; TD.DRV is as it was"}),
+    [](const ::testing::TestParamInfo<ApplyFault>& param) { return std::string(param.param.name); });
+
+TEST(ApplyPatchFileTest, SaysWhichFileIsMissing) {
+  MemoryDisk disk;
+  try {
+    applyPatchFile(disk, "newcolor.in");
+    FAIL() << "nothing went wrong";
+  } catch (const FileRefused& refused) {
+    EXPECT_STREQ(refused.what(), "cannot find the patch script newcolor.in");
+  }
+  disk.addFile("newcolor.in", bytesOf(writtenScript(ColorSettings{})));
+  try {
+    applyPatchFile(disk, "newcolor.in");
+    FAIL() << "nothing went wrong";
+  } catch (const FileRefused& refused) {
+    EXPECT_STREQ(refused.what(), "cannot find IBM0COLO.DRV, the driver the script patches");
+  }
+  EXPECT_EQ(disk.fileNames(), std::vector<std::string>{"newcolor.in"});
+}
+
+} // namespace
+} // namespace colorsetup
