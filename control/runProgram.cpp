@@ -49,14 +49,15 @@ void endRun(TextScreen& screen) {
 
 } // namespace
 
-void runProgram(const Platform& platform) {
+void runProgram(const Platform& platform, const std::optional<ColorSettings>& startingColors) {
   TextScreen screen(platform.display, platform.speaker);
   LineInput input(screen, platform.keyboard, platform.speaker);
   try {
     prepareScreen(screen);
     checkPrerequisites(platform.disk, input);
-    ColorSettings settings;
-    runSelectionCycle(screen, input, settings);
+    ColorSettings settings = startingColors.value_or(ColorSettings{});
+    runSelectionCycle(screen, input, settings,
+                      startingColors ? StartingPreview::settings : StartingPreview::fixedColors);
     finish(screen, platform.disk, settings);
   } catch (const Failure& failure) {
     reportFailure(screen, failure);

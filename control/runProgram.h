@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ports/ColorSettings.h"
 #include "ports/Disk.h"
 #include "ports/DisplayPort.h"
 #include "ports/Keyboard.h"
 #include "ports/Speaker.h"
+
+#include <optional>
 
 namespace colorsetup {
 
@@ -15,7 +18,9 @@ struct Platform {
   Disk& disk;
 };
 
-// One whole run, from the prepared screen to the ending, whichever way it ends.
-void runProgram(const Platform& platform);
+// One whole run, from the prepared screen to the ending, whichever way it
+// ends. It starts from the default colours and the fixed start-up preview, or
+// from `startingColors` in both.
+void runProgram(const Platform& platform, const std::optional<ColorSettings>& startingColors = std::nullopt);
 
 } // namespace colorsetup

@@ -50,6 +50,19 @@ void writeOnQuestionLine(TextScreen& screen, int column, std::string_view text) 
   screen.printLine(text);
 }
 
+// Split into its pair as every answer is.
+void paintCellArea(TextScreen& screen, const CellQuestion& question, int attribute) {
+  const int background = attribute / 16;
+  question.repaint(screen, attribute - 16 * background, background);
+}
+
+void paintPreviewOf(TextScreen& screen, const ColorSettings& settings) {
+  for (const CellQuestion& question : cellQuestions) {
+    paintCellArea(screen, question, settings.*question.field);
+  }
+  applyBorder(screen, settings.border);
+}
+
 // An empty answer keeps the value in force.
 int chosenValue(const ColorNumber& number, int current) {
   return number.answer.empty() ? current : number.value;
@@ -59,8 +72,7 @@ int chosenValue(const ColorNumber& number, int current) {
 void askCellColor(TextScreen& screen, LineInput& input, ColorSettings& settings, const CellQuestion& question) {
   int& field = settings.*question.field;
   field = chosenValue(enterColorNumber(screen, input, false), field);
-  const int background = field / 16;
-  question.repaint(screen, field - 16 * background, background);
+  paintCellArea(screen, question, field);
 }
 
 void askBorderColor(TextScreen& screen, LineInput& input, ColorSettings& settings) {
@@ -99,8 +111,12 @@ void showWait(TextScreen& screen) {
 
 } // namespace
 
-void runSelectionCycle(TextScreen& screen, LineInput& input, ColorSettings& settings) {
-  paintStartUpPreview(screen);
+void runSelectionCycle(TextScreen& screen, LineInput& input, ColorSettings& settings, StartingPreview start) {
+  if (start == StartingPreview::settings) {
+    paintPreviewOf(screen, settings);
+  } else {
+    paintStartUpPreview(screen);
+  }
   for (;;) {
     drawAttributeChart(screen);
     askAllColors(screen, input, settings);

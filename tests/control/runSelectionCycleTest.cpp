@@ -54,7 +54,7 @@ struct Session {
     keyboard.look().line(reply);
     return *this;
   }
-  void run() { runSelectionCycle(screen, input, settings); }
+  void run(StartingPreview start = StartingPreview::fixedColors) { runSelectionCycle(screen, input, settings, start); }
   [[nodiscard]] const LoggingDisplay& at(std::size_t look) const { return keyboard.snapshots.at(look); }
 };
 
@@ -211,6 +211,28 @@ TEST(RunSelectionCycle, EveryAnswerRepaintsItsAreaOnceEvenWhenEmpty) {
     }
     EXPECT_EQ(s.at(5).text(21, 16, 53), std::string(confirmationPrompt) + std::string(17, ' '));
   }
+}
+
+TEST(RunSelectionCycle, StartsFromColoursReadInTheirOwnPairsAndEmptyAnswersKeepThem) {
+  Session fixed;
+  fixed.pass(noAnswers, "y").run();
+  const auto areas = previewAreas(fixed.at(0));
+  const ColorSettings read{0x1F, 0x70, 0x4E, 0x2A, 9};
+  Session s;
+  s.settings = read;
+
+  s.pass(noAnswers, "y").run(StartingPreview::settings);
+
+  const std::array values = {read.protectedCell, read.protectedCursor, read.unprotectedCell, read.unprotectedCursor};
+  for (std::size_t area = 0; area < values.size(); ++area) {
+    for (const ScreenPosition p : areas.at(areaAttributes.at(area))) {
+      ASSERT_EQ(s.at(0).cell(p.row, p.column).attribute, values.at(area)) << p.row << ", " << p.column;
+      ASSERT_EQ(s.at(5).cell(p.row, p.column).attribute, values.at(area)) << p.row << ", " << p.column;
+    }
+  }
+  EXPECT_EQ(s.at(0).borderRegister(), 9);
+  EXPECT_EQ(s.at(0).text(21, 16, static_cast<int>(questions[0].size())), questions[0]);
+  EXPECT_EQ(s.settings, read);
 }
 
 TEST(RunSelectionCycle, OnlyExactlyLowerOrUpperYConfirms) {
