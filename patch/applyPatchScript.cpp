@@ -40,8 +40,8 @@ public:
 
 private:
   [[noreturn]] void refuse(std::string_view reason) const {
-    throw FileRefused("line " + std::to_string(current_ + 1) + ": \"" + std::string(lines_[current_]) +
-                      "\": " + std::string(reason));
+    throw FileRefused("line " + std::to_string(current_ + 1) + ": " + quotedLine(lines_[current_]) + ": " +
+                      std::string(reason));
   }
 
   // False once the script quits.

@@ -49,8 +49,8 @@ std::optional<int> twoDigitByte(std::string_view text) {
 }
 
 [[noreturn]] void refuseScriptLine(std::size_t index, std::string_view line) {
-  throw FileRefused("line " + std::to_string(index + 1) + " of the script, \"" + std::string(line) +
-                    "\", is not as colorsetup writes it");
+  throw FileRefused("line " + std::to_string(index + 1) + " of the script, " + quotedLine(line) +
+                    ", is not as colorsetup writes it");
 }
 
 // "hh hh hh hh": the four cell attributes.

@@ -25,4 +25,9 @@ std::string upperCase(std::string_view text) {
   return result;
 }
 
+std::string quotedLine(std::string_view line) {
+  constexpr std::size_t longest = 60;
+  return "\"" + std::string(line.substr(0, longest)) + (line.size() > longest ? "\"..." : "\"");
+}
+
 } // namespace colorsetup

@@ -10,5 +10,8 @@ bool isBlank(char c);
 std::string_view withoutBlanksAround(std::string_view text);
 // Letter case means nothing to the debugger; upper case is what it shows.
 std::string upperCase(std::string_view text);
+// A line as a message quotes it: a file that is no script may hold a line of
+// any length.
+std::string quotedLine(std::string_view line);
 
 } // namespace colorsetup

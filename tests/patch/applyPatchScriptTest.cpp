@@ -162,7 +162,7 @@ TEST(AssembleTest, CallsCountFromTheNextInstructionAndWrapRoundTheSegment) {
 struct BadScript {
   const char* name;
   std::function<std::string(const std::string&)> edit;
-  const char* message;
+  std::string message;
 };
 
 std::ostream& operator<<(std::ostream& out, const BadScript& badScript) {
@@ -186,7 +186,7 @@ TEST_P(BadScriptTest, IsRefusedNamingTheLine) {
     applyPatchScript(script, syntheticDriver());
     FAIL() << "refused nothing";
   } catch (const FileRefused& refused) {
-    EXPECT_STREQ(refused.what(), badScript.message);
+    EXPECT_EQ(refused.what(), badScript.message);
   }
 }
 
@@ -236,6 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: \"E17D\": the script ends before the values to enter"},
         BadScript{"endsInAssembly", wholly("NIBM0COLO.DRV\r\nL\r\nA100\r\nRET\r\n\x1A\r\n\r\n"),
                   "line 4: \"RET\": the script ends before the empty line that ends the assembly"},
+        BadScript{"longLine", replacing(3, {std::string(70, 'x')}),
+                  "line 3: \"" + std::string(60, 'x') + "\"...: not a command of a patch script"},
         BadScript{"endsBeforeCount", wholly("RCX"), "line 1: \"RCX\": the script ends before the value for CX"}),
     [](const ::testing::TestParamInfo<BadScript>& param) { return std::string(param.param.name); });
 
