@@ -1,6 +1,9 @@
+#include "control/applyPatchFile.h"
 #include "control/parseOptions.h"
+#include "control/readColorFile.h"
 #include "control/runProgram.h"
 #include "keys/TerminalKeyboard.h"
+#include "patch/FileRefused.h"
 #include "posix/PosixDisk.h"
 #include "posix/removeNamedTemporaryNow.h"
 #include "terminal/Charset.h"
@@ -14,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -23,6 +28,7 @@ using namespace colorsetup;
 
 constexpr int exitNoTerminal = 1;
 constexpr int exitOutOfMemory = 1;
+constexpr int exitNotWritten = 1;
 
 // Standard output and error are the only places left to say anything; if
 // writing there fails too, the exit status still tells.
@@ -37,6 +43,31 @@ bool enterDirectory(const std::string& directory) {
   const std::string shownName = "'" + escapeText(directory) + "'";
   say("colorsetup: cannot enter " + shownName + ": " + std::strerror(errno) + "\n", stderr);
   return false;
+}
+
+// Needs no terminal: one line on standard output when TD.DRV is written.
+int applyPatch(const Options& options) {
+  PosixDisk disk;
+  try {
+    say(applyPatchFile(disk, options.script) + "\n", stdout);
+    return 0;
+  } catch (const std::runtime_error& error) {
+    // File names and lines of the script come from outside.
+    say("colorsetup: " + escapeText(error.what()) + "\n", stderr);
+    return exitNotWritten;
+  } catch (const std::bad_alloc&) {
+    say("colorsetup: out of memory\n", stderr);
+    return exitOutOfMemory;
+  }
+}
+
+// Read before the terminal is taken, so that a refusal leaves the screen as it was.
+std::optional<ColorSettings> readStartingColors(const Options& options) {
+  if (!options.colorsFrom) {
+    return std::nullopt;
+  }
+  PosixDisk disk;
+  return readColorFile(disk, *options.colorsFrom);
 }
 
 ColorMode colorModeOf(ColorModeOption option) {
@@ -55,7 +86,7 @@ ColorMode colorModeOf(ColorModeOption option) {
   return ColorMode::automatic;
 }
 
-int runDialogue(ColorModeOption colorMode) {
+int runDialogue(ColorModeOption colorMode, const std::optional<ColorSettings>& startingColors) {
   // The terminal's character set is the locale's; the program's own texts are
   // ASCII, and its numbers are read and written in the C locale's way.
   (void)std::setlocale(LC_CTYPE, "");
@@ -68,7 +99,7 @@ int runDialogue(ColorModeOption colorMode) {
     TerminalKeyboard keyboard(terminal, charset.typed);
     TerminalSpeaker speaker(terminal, display);
     PosixDisk disk;
-    runProgram({display, keyboard, speaker, disk});
+    runProgram({display, keyboard, speaker, disk}, startingColors);
   } catch (const TerminalUnavailable& unavailable) {
     say(std::string("colorsetup: ") + unavailable.what() + "\n", stderr);
     return exitNoTerminal;
@@ -85,7 +116,8 @@ int runDialogue(ColorModeOption colorMode) {
 
 int main(int argc, char* argv[]) {
   const CommandLine line = parseOptions({argv, argv + argc}, COLORSETUP_VERSION);
-  if (line.action != CommandLine::Action::runDialogue) {
+  const bool runs = line.action == CommandLine::Action::runDialogue || line.action == CommandLine::Action::applyPatch;
+  if (!runs) {
     say(line.output, stdout);
     say(line.errors, stderr);
     return line.exitStatus;
@@ -93,5 +125,15 @@ int main(int argc, char* argv[]) {
   if (line.options.directory && !enterDirectory(*line.options.directory)) {
     return exitUsage;
   }
-  return runDialogue(line.options.colorMode);
+  if (line.action == CommandLine::Action::applyPatch) {
+    return applyPatch(line.options);
+  }
+  std::optional<ColorSettings> startingColors;
+  try {
+    startingColors = readStartingColors(line.options);
+  } catch (const FileRefused& refused) {
+    say("colorsetup: " + escapeText(refused.what()) + "\n", stderr);
+    return exitUsage;
+  }
+  return runDialogue(line.options.colorMode, startingColors);
 }

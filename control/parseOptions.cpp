@@ -19,11 +19,16 @@ Files, in the working directory, in any letter case:
   DEBUG.COM      needed; only tested for opening
   IBM0COLO.DRV   needed; only tested for opening
   newcolor.in    written once the colours are confirmed
+  TD.DRV         written only by --apply
 
 Options:
   -C, --directory=DIR    look for the files in DIR and write the script there
       --color-mode=MODE  colours to draw with: auto (as the terminal's
                          description says), 24bit, 256, 16 or 8
+      --from=FILE        start from the colours in FILE, a script this
+                         program wrote or a driver patched by one
+      --apply [SCRIPT]   no dialogue: carry out SCRIPT (newcolor.in) on
+                         IBM0COLO.DRV as DEBUG.COM would and write TD.DRV
   -h, --help             show this help and exit
   -V, --version          show the version and exit
 
@@ -43,21 +48,27 @@ Home, Up, Down, Ctrl+Left, Ctrl+Right, Ctrl+B, Ctrl+F, Ctrl+J, Ctrl+K, Ctrl+L,
 Ctrl+^, Ctrl+_, function keys, Alt combinations and characters the PC
 character set lacks are refused with a beep.
 
-Exit status: 0 when the dialogue ran, however it ended; 1 when the terminal
-cannot show it; 2 for a command line refused or a DIR that cannot be entered.
+Exit status: 0 when the dialogue ran, however it ended, or TD.DRV was
+written; 1 when the terminal cannot show the dialogue or TD.DRV is not
+written; 2 for a command line refused, a DIR that cannot be entered or a
+--from FILE that cannot be taken.
 )";
 
 constexpr std::string_view tryHelp = "Try 'colorsetup --help'.\n";
 
 // Options without a short form get keys beyond the characters.
 constexpr int colorModeKey = 0x100;
+constexpr int applyKey = 0x101;
+constexpr int fromKey = 0x102;
 
 constexpr std::string_view shortOptions = ":hVC:"; // ':' first: a missing argument is told apart
-constexpr std::array<option, 5> longOptions{{
+constexpr std::array<option, 7> longOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"directory", required_argument, nullptr, 'C'},
     {"color-mode", required_argument, nullptr, colorModeKey},
+    {"apply", optional_argument, nullptr, applyKey},
+    {"from", required_argument, nullptr, fromKey},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -128,6 +139,15 @@ bool takeOption(int key, const char* argument, CommandLine& line, std::string_vi
   case 'C':
     line.options.directory = argument;
     return true;
+  case applyKey:
+    line.action = CommandLine::Action::applyPatch;
+    if (argument != nullptr) {
+      line.options.script = argument;
+    }
+    return true;
+  case fromKey:
+    line.options.colorsFrom = argument;
+    return true;
   case colorModeKey:
     if (const auto mode = colorModeNamed(argument)) {
       line.options.colorMode = *mode;
@@ -154,6 +174,7 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_
   const int argc = static_cast<int>(texts.size());
 
   CommandLine line;
+  bool scriptAfterEquals = false;
   optind = 0; // a fresh start for every call
   opterr = 0;
   for (;;) {
@@ -164,12 +185,25 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_
     if (result == '?' || result == ':') {
       return refused(whatIsWrong(result, optopt, argv.at(static_cast<std::size_t>(optind - 1))));
     }
+    if (result == applyKey) {
+      scriptAfterEquals = optarg != nullptr;
+    }
     if (!takeOption(result, optarg, line, version)) {
       return line;
     }
   }
+  const auto operand = [&] { return std::string(argv.at(static_cast<std::size_t>(optind))); };
+  // getopt_long takes an optional argument only after '=': the script may
+  // also follow as the one operand.
+  if (line.action == CommandLine::Action::applyPatch && !scriptAfterEquals && optind == argc - 1) {
+    line.options.script = operand();
+    ++optind;
+  }
   if (optind < argc) {
-    return refused("extra operand '" + std::string(argv.at(static_cast<std::size_t>(optind))) + "'");
+    return refused("extra operand '" + operand() + "'");
+  }
+  if (line.action == CommandLine::Action::applyPatch && line.options.colorsFrom) {
+    return refused("--from has no use with --apply, which opens no dialogue");
   }
   return line;
 }

@@ -12,15 +12,18 @@ namespace colorsetup {
 // description promises.
 enum class ColorModeOption : std::uint8_t { automatic, trueColor, palette256, colors16, colors8 };
 
-// What the dialogue is to run with.
+// What the dialogue, or applying a patch script, is to run with.
 struct Options {
   std::optional<std::string> directory; // where the files are; nothing for the working directory
   ColorModeOption colorMode = ColorModeOption::automatic;
+  std::optional<std::string> colorsFrom; // a file to take the starting colours from
+  std::string script = "newcolor.in";    // the patch script to apply
 };
 
-// What a command line asks for: the dialogue, or only a text and an exit.
+// What a command line asks for: the dialogue, applying a patch script without
+// it, or only a text and an exit.
 struct CommandLine {
-  enum class Action : std::uint8_t { runDialogue, showHelp, showVersion, refuse };
+  enum class Action : std::uint8_t { runDialogue, applyPatch, showHelp, showVersion, refuse };
   Action action = Action::runDialogue;
   Options options;
   std::string output; // for standard output
@@ -28,7 +31,9 @@ struct CommandLine {
   int exitStatus = 0;
 };
 
-inline constexpr int exitUsage = 2; // a command line refused, or a folder that cannot be entered
+// A command line refused, a folder that cannot be entered, or a file of
+// starting colours that cannot be taken.
+inline constexpr int exitUsage = 2;
 
 // Reads the arguments, the program's name first, with getopt_long; writes
 // nothing anywhere. `version` is what --version shows.

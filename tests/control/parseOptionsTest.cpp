@@ -1,6 +1,7 @@
 #include "control/parseOptions.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -33,6 +34,20 @@ Case run(std::vector<std::string> arguments, Options options = {}) {
   return {std::move(arguments), Action::runDialogue, 0, "", std::move(options)};
 }
 
+Case apply(std::vector<std::string> arguments, std::string script, std::optional<std::string> folder = {}) {
+  Options options;
+  options.directory = std::move(folder);
+  options.script = std::move(script);
+  return {std::move(arguments), Action::applyPatch, 0, "", std::move(options)};
+}
+
+Options startingFrom(std::string file, std::optional<std::string> folder = {}) {
+  Options options;
+  options.directory = std::move(folder);
+  options.colorsFrom = std::move(file);
+  return options;
+}
+
 Case help(std::vector<std::string> arguments) {
   return {std::move(arguments), Action::showHelp, 0, "", {}};
 }
@@ -45,12 +60,17 @@ Case refuse(std::vector<std::string> arguments, const std::string& reason) {
   return {std::move(arguments), Action::refuse, 2, "colorsetup: " + reason + "\n" + std::string(tryHelp), {}};
 }
 
-Options inFolder(std::string folder) {
-  return {std::move(folder), ColorModeOption::automatic};
+Options inFolder(std::string folder, ColorModeOption mode = ColorModeOption::automatic) {
+  Options options;
+  options.directory = std::move(folder);
+  options.colorMode = mode;
+  return options;
 }
 
 Options withColors(ColorModeOption mode) {
-  return {std::nullopt, mode};
+  Options options;
+  options.colorMode = mode;
+  return options;
 }
 
 std::vector<Case> cases() {
@@ -69,8 +89,17 @@ std::vector<Case> cases() {
       run({"--color-mode=auto"}, withColors(automatic)),
       run({"--color-mode=24bit"}, withColors(trueColor)),
       run({"--color-mode", "256"}, withColors(palette256)),
-      run({"--color-mode=16", "-C", "d"}, {"d", colors16}),
+      run({"--color-mode=16", "-C", "d"}, inFolder("d", colors16)),
       run({"--color=8"}, withColors(colors8)),
+      run({"--from", "TD.DRV"}, startingFrom("TD.DRV")),
+      run({"--from=old.in", "-C", "d"}, startingFrom("old.in", "d")),
+      apply({"--apply"}, "newcolor.in"),
+      apply({"--apply=blue.in"}, "blue.in"),
+      apply({"--apply", "blue.in"}, "blue.in"),
+      apply({"blue.in", "--apply"}, "blue.in"),
+      apply({"--app", "-C", "d", "x.in"}, "x.in", "d"),
+      apply({"--apply", "--", "-odd.in"}, "-odd.in"),
+      help({"--apply", "--help"}),
       help({"-h"}),
       help({"--help"}),
       help({"--he"}),
@@ -93,6 +122,10 @@ std::vector<Case> cases() {
       refuse({"-C"}, "option requires an argument -- 'C'"),
       refuse({"--directory"}, "option '--directory' requires an argument"),
       refuse({"--color-mode"}, "option '--color-mode' requires an argument"),
+      refuse({"--from"}, "option '--from' requires an argument"),
+      refuse({"--apply=a.in", "b.in"}, "extra operand 'b.in'"),
+      refuse({"--apply", "a.in", "b.in"}, "extra operand 'a.in'"),
+      refuse({"--apply", "--from", "TD.DRV"}, "--from has no use with --apply, which opens no dialogue"),
       refuse({"--color-mode=true"}, "invalid color mode 'true" + std::string(modes)),
       refuse({"--color-mode="}, "invalid color mode '" + std::string(modes)),
       refuse({"--color-mode=16", "--color-mode=AUTO"}, "invalid color mode 'AUTO" + std::string(modes)),
@@ -116,9 +149,11 @@ TEST_P(ParseOptionsTest, ReadsTheCommandLine) {
   if (c.action == Action::showVersion) {
     EXPECT_EQ(line.output, "colorsetup 9.8.7\n");
   }
-  if (c.action == Action::runDialogue) {
+  if (c.action == Action::runDialogue || c.action == Action::applyPatch) {
     EXPECT_EQ(line.options.directory, c.options.directory);
     EXPECT_EQ(line.options.colorMode, c.options.colorMode);
+    EXPECT_EQ(line.options.colorsFrom, c.options.colorsFrom);
+    EXPECT_EQ(line.options.script, c.options.script);
   }
   EXPECT_EQ(arguments, before);
 }
@@ -129,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseOptionsTest, ::testing::ValuesIn(cases()));
 // the manual page: every option and the files are named in it.
 TEST(ParseOptionsTest, HelpNamesTheOptionsTheFilesAndTheKeys) {
   const std::string help = parseOptions({"colorsetup", "--help"}, "1").output;
-  for (const char* word :
-       {"Usage: colorsetup [OPTION]...", "-C, --directory=DIR", "--color-mode=MODE", "-h, --help", "-V, --version",
-        "DEBUG.COM", "IBM0COLO.DRV", "newcolor.in", "Enter", "Esc", "Ctrl+C", "Ctrl+Z", "refused with a beep"}) {
+  for (const char* word : {"Usage: colorsetup [OPTION]...", "-C, --directory=DIR", "--color-mode=MODE", "--from=FILE",
+                           "--apply [SCRIPT]", "-h, --help", "-V, --version", "DEBUG.COM", "IBM0COLO.DRV",
+                           "newcolor.in", "TD.DRV", "Enter", "Esc", "Ctrl+C", "Ctrl+Z", "refused with a beep"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   for (const char character : help) {

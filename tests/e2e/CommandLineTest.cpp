@@ -62,6 +62,16 @@ std::vector<Case> cases() {
        "",
        R"(colorsetup: cannot enter 'x\x1b]0;PWNED\x07': No such file or directory)"
        "\n"},
+      {{"--from", "plain"},
+       2,
+       "",
+       "colorsetup: plain: neither a patch script written by colorsetup nor a driver patched by one\n"},
+      {{"--from=nothere"}, 2, "", "colorsetup: cannot find nothere\n"},
+      {{"--apply", "--from", "plain"},
+       2,
+       "",
+       "colorsetup: --from has no use with --apply, which opens no dialogue\n" + std::string(tryHelp)},
+      {{"--apply"}, 1, "", "colorsetup: cannot find the patch script newcolor.in\n"},
   };
 }
 

@@ -1,0 +1,215 @@
+#include "Dialogue.h"
+#include "PtySession.h"
+#include "RunEnding.h"
+#include "ScratchFolder.h"
+#include "VirtualTerminal.h"
+#include "ports/ColorSettings.h"
+#include "support/ExpectedDriver.h"
+#include "support/ExpectedScript.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace colorsetup {
+namespace {
+
+using testing::acceptDefaults;
+using testing::expectedPatchedDriver;
+using testing::expectedScript;
+using testing::expectOrdinaryEnding;
+using testing::ProcessEnd;
+using testing::PtySession;
+using testing::ScratchFolder;
+using testing::ScreenCell;
+using testing::SessionOptions;
+using testing::syntheticDriver;
+using testing::waitForPrompt;
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string_view textOf(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// A folder as the spreadsheet keeps it: the debugger, the driver, and what an
+// earlier run left.
+class PatchOptionsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder.writeFile("DEBUG.COM");
+    folder.writeFile("IBM0COLO.DRV", textOf(syntheticDriver()));
+    folder.writeFile("TD.DRV", oldCopy);
+  }
+
+  // The program with `arguments` in the folder, its output and errors piped.
+  [[nodiscard]] SessionOptions piped(const std::vector<std::string>& arguments) const {
+    SessionOptions options;
+    options.folder = folder.path();
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    options.outputIsTerminal = false;
+    options.errorsToTerminal = false;
+    return options;
+  }
+
+  static constexpr std::string_view oldCopy = "an old TD.DRV";
+  ScratchFolder folder;
+};
+
+TEST_F(PatchOptionsTest, ApplyWritesTheDriverTheScriptMakesAndSaysWhatItHolds) {
+  const ColorSettings settings{15, 16, 9, 10, 10};
+  folder.writeFile("NEWCOLOR.IN", textOf(expectedScript(settings)));
+  PtySession session(piped({"--apply"}));
+
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+  EXPECT_EQ(session.pipedOutput(), "TD.DRV written: 5304 bytes; cells 0F 10 09 0A, border 0A\n");
+  EXPECT_EQ(session.pipedErrors(), "");
+  EXPECT_EQ(session.terminalOutput(), "");
+  EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
+  EXPECT_EQ(folder.readFile("td.drv"), expectedPatchedDriver(syntheticDriver(), settings));
+  EXPECT_EQ(folder.readFile("IBM0COLO.DRV"), syntheticDriver());
+  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "NEWCOLOR.IN", "td.drv"}));
+}
+
+TEST_F(PatchOptionsTest, ApplyTakesTheScriptNamedInTheFolderGiven) {
+  ScratchFolder elsewhere;
+  folder.writeFile("blue.in", textOf(expectedScript({0x17, 0x71, 0x1E, 0x4F, 1})));
+  SessionOptions options = piped({"-C", folder.path().string(), "--apply", "blue.in"});
+  options.folder = elsewhere.path();
+  PtySession session(options);
+
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+  EXPECT_EQ(session.pipedOutput(), "TD.DRV written: 5304 bytes; cells 17 71 1E 4F, border 01\n");
+  EXPECT_EQ(folder.readFile("td.drv"), expectedPatchedDriver(syntheticDriver(), {0x17, 0x71, 0x1E, 0x4F, 1}));
+  EXPECT_TRUE(elsewhere.fileNames().empty());
+}
+
+struct ApplyFailure {
+  const char* name;
+  std::string script;
+  std::string fault; // for the preloaded fault library; none when empty
+  std::string errors;
+  friend std::ostream& operator<<(std::ostream& out, const ApplyFailure& failure) { return out << failure.name; }
+};
+
+class ApplyFailureTest : public PatchOptionsTest, public ::testing::WithParamInterface<ApplyFailure> {};
+
+TEST_P(ApplyFailureTest, SaysWhyAndLeavesTheFilesAsTheyWere) {
+  const ApplyFailure& failure = GetParam();
+  if (!failure.script.empty()) {
+    folder.writeFile("newcolor.in", failure.script);
+  }
+  SessionOptions options = piped({"--apply"});
+  if (!failure.fault.empty()) {
+    options.command = {"/usr/bin/env", std::string("LD_PRELOAD=") + COLORSETUP_FAULT_PRELOAD,
+                       "COLORSETUP_FAULT=" + failure.fault, COLORSETUP_BINARY, "--apply"};
+  }
+  PtySession session(options);
+
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(1)) << session.describe();
+  EXPECT_EQ(session.pipedOutput(), "");
+  EXPECT_EQ(session.pipedErrors(), failure.errors);
+  EXPECT_EQ(session.terminalOutput(), "");
+  EXPECT_EQ(folder.readFile("TD.DRV"), Bytes(oldCopy.begin(), oldCopy.end()));
+  EXPECT_EQ(folder.readFile("IBM0COLO.DRV"), syntheticDriver());
+  std::vector<std::string> names = {"DEBUG.COM", "IBM0COLO.DRV", "TD.DRV"};
+  if (!failure.script.empty()) {
+    names.emplace_back("newcolor.in");
+  }
+  EXPECT_EQ(folder.fileNames(), names) << "a temporary file left";
+}
+
+std::string defaultScript() {
+  const Bytes script = expectedScript(ColorSettings{});
+  return {script.begin(), script.end()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ApplyFailureTest,
+    ::testing::Values(ApplyFailure{"noScript", "", "", "colorsetup: cannot find the patch script newcolor.in\n"},
+                      ApplyFailure{"unreadableScript", defaultScript(), "read:1:EIO:newcolor.in",
+                                   "colorsetup: cannot read the patch script newcolor.in: Disk Media Error\n"},
+                      ApplyFailure{
+                          "refusedScript", "NIBM0COLO.DRV\r\nL\r\nNCONFIG.SYS\r\n", "",
+                          "colorsetup: newcolor.in: line 3: \"NCONFIG.SYS\": names a file other than IBM0COLO.DRV and "
+                          "TD.DRV\n"},
+                      ApplyFailure{"diskFull", defaultScript(), "write:1:ENOSPC:td.drv",
+                                   "colorsetup: cannot write TD.DRV: Disk full; TD.DRV is as it was\n"},
+                      ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:td.drv",
+                                   "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"},
+                      ApplyFailure{"renameFails", defaultScript(), "rename:1:EIO:td.drv",
+                                   "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"}),
+    [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
+
+// The colours of the file show in the mock-up at the first question, each
+// split into its pair as an answer would be, and five empty answers keep them.
+struct StartingFile {
+  const char* name;
+  const char* fileName;
+  ColorSettings colors;
+  Bytes (*bytes)(const ColorSettings&);
+  friend std::ostream& operator<<(std::ostream& out, const StartingFile& file) { return out << file.name; }
+};
+
+class StartingColoursTest : public PatchOptionsTest, public ::testing::WithParamInterface<StartingFile> {};
+
+TEST_P(StartingColoursTest, ShowFirstAndAreKeptByEmptyAnswers) {
+  const StartingFile& file = GetParam();
+  folder.writeFile(file.fileName, textOf(file.bytes(file.colors)));
+  const Bytes before = *folder.readFile(file.fileName);
+  SessionOptions options;
+  options.folder = folder.path();
+  options.rows = 27;
+  options.columns = 84;
+  options.command.insert(options.command.end(), {"--from", file.fileName});
+  PtySession session(options);
+  const auto& terminal = session.terminal();
+  const auto pair = [](int attribute) { return std::pair{attribute % 16, attribute / 16}; };
+  const auto shown = [&](int row, int column) {
+    const ScreenCell cell = terminal.cell(row, column);
+    return std::pair{cell.foreground, cell.background};
+  };
+
+  ASSERT_TRUE(waitForPrompt(session, "Choose the Protected Data Cell Color")) << session.describe();
+  EXPECT_EQ(shown(1, 1), pair(file.colors.protectedCell)) << session.describe();
+  EXPECT_EQ(shown(1, 76), pair(file.colors.protectedCursor));
+  EXPECT_EQ(shown(7, 5), pair(file.colors.unprotectedCell));
+  EXPECT_EQ(shown(8, 5), pair(file.colors.unprotectedCursor));
+  EXPECT_EQ(terminal.cell(27, 84).background, file.colors.border) << "the border";
+
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  expectOrdinaryEnding(session);
+  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(file.colors));
+  EXPECT_EQ(folder.readFile(file.fileName), before);
+  EXPECT_EQ(folder.readFile("IBM0COLO.DRV"), syntheticDriver());
+}
+
+TEST_F(PatchOptionsTest, FromAFileWithAColourOutOfRangeLeavesTheTerminalAlone) {
+  std::string script = defaultScript();
+  script.replace(30, 2, "80");
+  folder.writeFile("old.in", script);
+  SessionOptions options = piped({"--from", "old.in"});
+  PtySession session(options);
+
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(2)) << session.describe();
+  EXPECT_EQ(session.pipedErrors(),
+            "colorsetup: old.in: the unprotected data cell colour is 128, not one from 0 to 127\n");
+  EXPECT_EQ(session.terminalOutput(), "");
+  EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
+}
+
+Bytes patchedDriver(const ColorSettings& colors) {
+  return expectedPatchedDriver(syntheticDriver(), colors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StartingColoursTest,
+    ::testing::Values(StartingFile{"script", "old.in", {0x1F, 0x70, 0x4E, 0x2A, 9}, expectedScript},
+                      StartingFile{"driver", "TD.DRV", {0x47, 0x5E, 0x31, 0x6F, 14}, patchedDriver}),
+    [](const ::testing::TestParamInfo<StartingFile>& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace colorsetup
