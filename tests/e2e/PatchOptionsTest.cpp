@@ -136,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "refusedScript", "NIBM0COLO.DRV\r\nL\r\nNCONFIG.SYS\r\n", "",
                           "colorsetup: newcolor.in: line 3: \"NCONFIG.SYS\": names a file other than IBM0COLO.DRV and "
                           "TD.DRV\n"},
+                      ApplyFailure{"escapedLine", "NIBM0COLO.DRV\r\nL\r\nE\x1b]0;X\a\r\n", "",
+                                   R"(colorsetup: newcolor.in: line 3: "E\x1b]0;X\x07": not an address)"
+                                   "\n"},
                       ApplyFailure{"diskFull", defaultScript(), "write:1:ENOSPC:td.drv",
                                    "colorsetup: cannot write TD.DRV: Disk full; TD.DRV is as it was\n"},
                       ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:td.drv",
