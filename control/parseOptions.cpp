@@ -141,9 +141,6 @@ bool takeOption(int key, const char* argument, CommandLine& line, std::string_vi
     return true;
   case applyKey:
     line.action = CommandLine::Action::applyPatch;
-    if (argument != nullptr) {
-      line.options.script = argument;
-    }
     return true;
   case fromKey:
     line.options.colorsFrom = argument;
@@ -185,10 +182,12 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_
     if (result == '?' || result == ':') {
       return refused(whatIsWrong(result, optopt, argv.at(static_cast<std::size_t>(optind - 1))));
     }
-    if (result == applyKey) {
-      scriptAfterEquals = optarg != nullptr;
+    if (result == applyKey && optarg != nullptr) {
+      line.options.script = optarg;
+      scriptAfterEquals = true;
     }
-    if (!takeOption(result, optarg, line, version)) {
+    // An option without its argument is handed an empty one.
+    if (!takeOption(result, optarg != nullptr ? optarg : "", line, version)) {
       return line;
     }
   }
