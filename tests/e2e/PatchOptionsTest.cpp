@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "colorsetup: cannot write TD.DRV: Disk full; TD.DRV is as it was\n"},
                       ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:td.drv",
                                    "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"},
-                      ApplyFailure{"renameFails", defaultScript(), "rename:1:EIO:td.drv",
+                      ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:td.drv",
                                    "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"}),
     [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
 
