@@ -14,7 +14,7 @@ namespace colorsetup {
 namespace {
 
 constexpr const char* driverName = "ibm0colo.drv";
-constexpr const char* copyName = "td.drv";
+constexpr const char* copyName = "TD.DRV";
 
 PatchedDriver patchedDriver(Disk& disk, std::string_view scriptName) {
   const std::string scriptText = std::string(scriptName);

@@ -29,8 +29,9 @@ public:
   virtual void commit() = 0;
 };
 
-// The default drive. Names are given in lower case and matched without regard
-// to case. Every operation raises a Failure with the disk's failure text.
+// The default drive. Names are matched without regard to case; a file made
+// anew takes the spelling it is given. Every operation raises a Failure with
+// the disk's failure text.
 class Disk {
 public:
   virtual ~Disk() = default;

@@ -37,8 +37,8 @@ TEST(ApplyPatchFileTest, PutsThePatchedDriverInPlaceOfTDDrvAndSaysWhatItHolds) {
 
   EXPECT_EQ(applyPatchFile(disk, "newcolor.in"), "TD.DRV written: 5304 bytes; cells 0F 10 09 0A, border 0A");
 
-  EXPECT_EQ(disk.fileNames(), (std::vector<std::string>{"IBM0COLO.DRV", "NEWCOLOR.IN", "td.drv"}));
-  EXPECT_EQ(disk.file("td.drv"), expectedPatchedDriver(syntheticDriver(), settings));
+  EXPECT_EQ(disk.fileNames(), (std::vector<std::string>{"IBM0COLO.DRV", "NEWCOLOR.IN", "TD.DRV"}));
+  EXPECT_EQ(disk.file("TD.DRV"), expectedPatchedDriver(syntheticDriver(), settings));
   EXPECT_EQ(disk.file("IBM0COLO.DRV"), syntheticDriver());
   EXPECT_EQ(disk.pendingReplacements(), 0);
 }
@@ -49,7 +49,7 @@ TEST(ApplyPatchFileTest, TakesTheScriptOfTheGivenName) {
   disk.addFile("blue.in", bytesOf(writtenScript({0x17, 0x71, 0x1E, 0x4F, 1})));
 
   EXPECT_EQ(applyPatchFile(disk, "blue.in"), "TD.DRV written: 5304 bytes; cells 17 71 1E 4F, border 01");
-  EXPECT_EQ(disk.file("td.drv"), expectedPatchedDriver(syntheticDriver(), {0x17, 0x71, 0x1E, 0x4F, 1}));
+  EXPECT_EQ(disk.file("TD.DRV"), expectedPatchedDriver(syntheticDriver(), {0x17, 0x71, 0x1E, 0x4F, 1}));
 }
 
 struct ApplyFault {
@@ -80,7 +80,7 @@ TEST_P(ApplyFaultTest, SaysWhatWentWrongAndLeavesTDDrvAsItWas) {
     EXPECT_STREQ(error.what(), GetParam().message);
   }
 
-  EXPECT_EQ(disk.file("td.drv"), oldCopy);
+  EXPECT_EQ(disk.file("TD.DRV"), oldCopy);
   EXPECT_EQ(disk.file("IBM0COLO.DRV"), driver);
   EXPECT_EQ(disk.pendingReplacements(), 0);
 }

@@ -69,9 +69,9 @@ TEST_F(PatchOptionsTest, ApplyWritesTheDriverTheScriptMakesAndSaysWhatItHolds) {
   EXPECT_EQ(session.pipedErrors(), "");
   EXPECT_EQ(session.terminalOutput(), "");
   EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
-  EXPECT_EQ(folder.readFile("td.drv"), expectedPatchedDriver(syntheticDriver(), settings));
+  EXPECT_EQ(folder.readFile("TD.DRV"), expectedPatchedDriver(syntheticDriver(), settings));
   EXPECT_EQ(folder.readFile("IBM0COLO.DRV"), syntheticDriver());
-  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "NEWCOLOR.IN", "td.drv"}));
+  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "NEWCOLOR.IN", "TD.DRV"}));
 }
 
 TEST_F(PatchOptionsTest, ApplyTakesTheScriptNamedInTheFolderGiven) {
@@ -83,7 +83,7 @@ TEST_F(PatchOptionsTest, ApplyTakesTheScriptNamedInTheFolderGiven) {
 
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
   EXPECT_EQ(session.pipedOutput(), "TD.DRV written: 5304 bytes; cells 17 71 1E 4F, border 01\n");
-  EXPECT_EQ(folder.readFile("td.drv"), expectedPatchedDriver(syntheticDriver(), {0x17, 0x71, 0x1E, 0x4F, 1}));
+  EXPECT_EQ(folder.readFile("TD.DRV"), expectedPatchedDriver(syntheticDriver(), {0x17, 0x71, 0x1E, 0x4F, 1}));
   EXPECT_TRUE(elsewhere.fileNames().empty());
 }
 
@@ -139,11 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ApplyFailure{"escapedLine", "NIBM0COLO.DRV\r\nL\r\nE\x1b]0;X\a\r\n", "",
                                    R"(colorsetup: newcolor.in: line 3: "E\x1b]0;X\x07": not an address)"
                                    "\n"},
-                      ApplyFailure{"diskFull", defaultScript(), "write:1:ENOSPC:td.drv",
+                      ApplyFailure{"diskFull", defaultScript(), "write:1:ENOSPC:TD.DRV",
                                    "colorsetup: cannot write TD.DRV: Disk full; TD.DRV is as it was\n"},
-                      ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:td.drv",
+                      ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:TD.DRV",
                                    "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"},
-                      ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:td.drv",
+                      ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:TD.DRV",
                                    "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"}),
     [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
 
