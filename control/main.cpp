@@ -12,6 +12,7 @@
 #include "terminal/TerminalSpeaker.h"
 #include "terminal/escapeText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +36,28 @@ constexpr int exitNotWritten = 1;
 // writing there fails too, the exit status still tells.
 void say(const std::string& text, std::FILE* stream) {
   (void)std::fputs(text.c_str(), stream);
+}
+
+// The parser's messages quote the arguments as typed: each line escaped on its own.
+std::string escapedLines(const std::string& text) {
+  std::string escaped;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    escaped += escapeText(std::string_view(text).substr(start, end - start)) + "\n";
+    start = end + 1;
+  }
+  return escaped;
+}
+
+// What was asked for is not done if it never reached standard output.
+int answer(const CommandLine& line) {
+  say(line.output, stdout);
+  say(escapedLines(line.errors), stderr);
+  if (std::fflush(stdout) != 0) {
+    say(std::string("colorsetup: cannot write to standard output: ") + std::strerror(errno) + "\n", stderr);
+    return exitNotWritten;
+  }
+  return line.exitStatus;
 }
 
 bool enterDirectory(const std::string& directory) {
@@ -118,9 +142,7 @@ int main(int argc, char* argv[]) {
   const CommandLine line = parseOptions({argv, argv + argc}, COLORSETUP_VERSION);
   const bool runs = line.action == CommandLine::Action::runDialogue || line.action == CommandLine::Action::applyPatch;
   if (!runs) {
-    say(line.output, stdout);
-    say(line.errors, stderr);
-    return line.exitStatus;
+    return answer(line);
   }
   if (line.options.directory && !enterDirectory(*line.options.directory)) {
     return exitUsage;

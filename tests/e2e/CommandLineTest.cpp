@@ -62,6 +62,12 @@ std::vector<Case> cases() {
        "",
        R"(colorsetup: cannot enter 'x\x1b]0;PWNED\x07': No such file or directory)"
        "\n"},
+      {{"x\x1b]52;c;cHdu\a"},
+       2,
+       "",
+       R"(colorsetup: extra operand 'x\x1b]52;c;cHdu\x07')"
+       "\n" +
+           std::string(tryHelp)},
       {{"--from", "plain"},
        2,
        "",
