@@ -24,7 +24,8 @@ Files, in the working directory, in any letter case:
 Options:
   -C, --directory=DIR    look for the files in DIR and write the script there
       --color-mode=MODE  colours to draw with: auto (as the terminal's
-                         description says), 24bit, 256, 16 or 8
+                         description and COLORTERM say), 24bit, 256, 16
+                         or 8
       --from=FILE        start from the colours in FILE, a script this
                          program wrote or a driver patched by one
       --apply [SCRIPT]   no dialogue: carry out SCRIPT (newcolor.in) on

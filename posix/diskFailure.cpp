@@ -15,6 +15,8 @@ Failure diskFailure(int error, DiskAccess access) {
   case ENOSPC:
   case EDQUOT:
     return Failure(access == DiskAccess::creating ? failureText::tooManyFiles : failureText::diskFull);
+  case EFBIG: // a limit on the size of files leaves the disk no room for this one
+    return Failure(failureText::diskFull);
   case EMFILE:
   case ENFILE:
     return Failure(failureText::tooManyFiles);

@@ -147,7 +147,7 @@ std::vector<Ending> allEndings() {
       {"fileSizeSignal", withBothFiles, signalThenFinish(SIGXFSZ), ProcessEnd::exitedWith(0), expectFinished},
       {"brokenPipeSignal", withBothFiles, signalThenFinish(SIGPIPE), ProcessEnd::exitedWith(0), expectFinished},
       {"fileSizeLimit", withBothFiles, finishWithDefaults, ProcessEnd::exitedWith(0),
-       [](const PtySession& session) { expectFailureReport(session, "Disk Media Error in line 1330"); }, true},
+       [](const PtySession& session) { expectFailureReport(session, "Disk full in line 1330"); }, true},
   };
   // Any other signal that ends the process ends it at once, with the terminal
   // given back by the handler first.

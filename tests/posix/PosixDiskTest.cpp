@@ -350,7 +350,7 @@ TEST_F(PosixDiskTest, FailingToWriteTheSecondRecordLeavesTheOldFileAndNoTemporar
     const LimitedResource fileSize(RLIMIT_FSIZE, 200);
     const auto file = disk.createReplacement("newcolor.in");
     file->writeRecord(filledRecord('a'));
-    EXPECT_EQ(failureOf([&] { file->writeRecord(filledRecord('b')); }), mediaError);
+    EXPECT_EQ(failureOf([&] { file->writeRecord(filledRecord('b')); }), failureText::diskFull);
   }
   ASSERT_NE(std::signal(SIGXFSZ, previousHandler), SIG_ERR);
 

@@ -30,7 +30,7 @@ TEST(DiskFailureTest, NamesEachSystemErrorAsTheOperatorKnowsIt) {
       {ENOMEDIUM, DiskAccess::reading, "Disk not Ready"},
       {EIO, DiskAccess::writing, "Disk Media Error"},
       {EISDIR, DiskAccess::writing, "Disk Media Error"},
-      {EFBIG, DiskAccess::writing, "Disk Media Error"},
+      {EFBIG, DiskAccess::writing, "Disk full"},
       {EEXIST, DiskAccess::writing, "Disk Media Error"},
       // No room for one more file is a refusal to create it.
       {ENOSPC, DiskAccess::creating, "Too many files"},
