@@ -10,9 +10,6 @@ namespace colorsetup {
 
 namespace {
 
-// Rewriting is tried over this many cells at most; a cursor move is rarely longer.
-constexpr int longestReprint = 6;
-
 bool operator==(TerminalSize a, TerminalSize b) {
   return a.rows == b.rows && a.columns == b.columns;
 }
@@ -20,7 +17,8 @@ bool operator==(TerminalSize a, TerminalSize b) {
 } // namespace
 
 TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes glyphs)
-    : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)), colors_(capabilities_) {}
+    : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)), colors_(capabilities_),
+      mover_(capabilities_) {}
 
 std::string TerminalRenderer::render(const ScreenView& screen, TerminalSize size) {
   std::string out;
@@ -309,104 +307,15 @@ void TerminalRenderer::moveForPrint(std::string& out, Place place) {
   }
 }
 
-namespace {
-
-void keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) {
-  if (candidate && (!best || candidate->size() < best->size())) {
-    best = std::move(candidate);
-  }
-}
-
-std::optional<std::string> filled(const std::string& capability, int parameter) {
-  return capability.empty() ? std::nullopt : std::optional(withParameters(capability, parameter));
-}
-
-std::optional<std::string> repeated(const std::string& capability, int times) {
-  constexpr int mostRepeats = 4;
-  if (capability.empty() || times > mostRepeats) {
-    return std::nullopt;
-  }
-  std::string sequence;
-  for (int k = 0; k < times; ++k) {
-    sequence += capability;
-  }
-  return sequence;
-}
-
-} // namespace
-
 void TerminalRenderer::moveTo(std::string& out, Place place) {
-  if (cursor_ == place) {
-    return;
-  }
-  std::optional<std::string> best = withParameters(capabilities_.cursorAddress, place.row, place.column);
-  if (place == Place{0, 0} && !capabilities_.cursorHome.empty()) {
-    keepShorter(best, capabilities_.cursorHome);
-  }
-  if (cursor_) {
-    keepShorter(best, relativeMove(*cursor_, place));
-  }
-  out += *best;
+  out +=
+      mover_.move(cursor_, place, size_.columns, [this](int row, int from, int to) { return reprint(row, from, to); });
   cursor_ = place;
-}
-
-// From where the cursor stands, or from the start of its row; a cursor
-// waiting for the wrap at the end of a row has a column only after a
-// carriage return.
-std::optional<std::string> TerminalRenderer::relativeMove(Place from, Place to) const {
-  std::optional<std::string> best;
-  const auto byRowThenColumn = [&](int fromColumn) -> std::optional<std::string> {
-    const auto vertical = verticalMove(from.row, to.row);
-    const auto horizontal = horizontalMove(to.row, fromColumn, to.column);
-    return vertical && horizontal ? std::optional(*vertical + *horizontal) : std::nullopt;
-  };
-  if (from.column < size_.columns) {
-    keepShorter(best, byRowThenColumn(from.column));
-  }
-  if (!capabilities_.carriageReturn.empty()) {
-    if (auto fromStart = byRowThenColumn(0)) {
-      keepShorter(best, capabilities_.carriageReturn + *fromStart);
-    }
-  }
-  return best;
-}
-
-// A line feed is left out: the terminal may turn it into a new line.
-std::optional<std::string> TerminalRenderer::verticalMove(int from, int to) const {
-  if (from == to) {
-    return std::string{};
-  }
-  std::optional<std::string> best = filled(capabilities_.rowAddress, to);
-  if (to < from) {
-    keepShorter(best, repeated(capabilities_.cursorUp, from - to));
-    keepShorter(best, filled(capabilities_.cursorUpBy, from - to));
-  } else {
-    keepShorter(best, filled(capabilities_.cursorDownBy, to - from));
-  }
-  return best;
-}
-
-std::optional<std::string> TerminalRenderer::horizontalMove(int row, int from, int to) const {
-  if (from == to) {
-    return std::string{};
-  }
-  std::optional<std::string> best = filled(capabilities_.columnAddress, to);
-  if (to < from) {
-    keepShorter(best, repeated(capabilities_.cursorLeft, from - to));
-    keepShorter(best, filled(capabilities_.cursorLeftBy, from - to));
-  } else {
-    keepShorter(best, filled(capabilities_.cursorRightBy, to - from));
-    keepShorter(best, reprint(row, from, to));
-  }
-  return best;
 }
 
 // Rewriting a few cells that already show in the current colours is often
 // shorter than moving over them.
 std::optional<std::string> TerminalRenderer::reprint(int row, int from, int to) const {
-  if (to - from > longestReprint) {
-    return std::nullopt;
-  }
   std::string glyphs;
   for (int column = from; column < to; ++column) {
     const auto shown = shownAt({row, column});

@@ -3,6 +3,7 @@
 #include "ports/DisplayPort.h"
 #include "terminal/Charset.h"
 #include "terminal/ColorEncoder.h"
+#include "terminal/CursorMover.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalCapabilities.h"
 
@@ -38,12 +39,6 @@ private:
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
   };
   enum class CursorLook : std::uint8_t { unknown, hidden, normal, underline, block };
-  // A column one past the last means the cursor waits there for the wrap.
-  struct Place {
-    int row = 0;
-    int column = 0;
-    friend bool operator==(const Place&, const Place&) = default;
-  };
 
   // Rows top to bottom - 1, columns left to right - 1, all in one pen when known.
   struct BorderArea {
@@ -69,9 +64,6 @@ private:
   void drawCell(std::string& out, Place place, const TerminalCell& cell);
   void moveForPrint(std::string& out, Place place);
   void moveTo(std::string& out, Place place);
-  [[nodiscard]] std::optional<std::string> relativeMove(Place from, Place to) const;
-  [[nodiscard]] std::optional<std::string> verticalMove(int from, int to) const;
-  [[nodiscard]] std::optional<std::string> horizontalMove(int row, int from, int to) const;
   [[nodiscard]] std::optional<std::string> reprint(int row, int from, int to) const;
   void setPen(std::string& out, const Pen& pen);
   [[nodiscard]] bool penShows(const Pen& pen) const;
@@ -85,6 +77,7 @@ private:
   TerminalCapabilities capabilities_;
   GlyphBytes glyphs_;
   ColorEncoder colors_;
+  CursorMover mover_;
 
   TerminalSize size_;
   bool noticeShown_ = false;

@@ -1,0 +1,105 @@
+#include "terminal/CursorMover.h"
+
+#include <utility>
+
+namespace colorsetup {
+
+namespace {
+
+// Rewriting is tried over this many cells at most; a cursor move is rarely longer.
+constexpr int longestReprint = 6;
+
+void keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) {
+  if (candidate && (!best || candidate->size() < best->size())) {
+    best = std::move(candidate);
+  }
+}
+
+std::optional<std::string> filled(const std::string& capability, int parameter) {
+  return capability.empty() ? std::nullopt : std::optional(withParameters(capability, parameter));
+}
+
+std::optional<std::string> repeated(const std::string& capability, int times) {
+  constexpr int mostRepeats = 4;
+  if (capability.empty() || times > mostRepeats) {
+    return std::nullopt;
+  }
+  std::string sequence;
+  for (int k = 0; k < times; ++k) {
+    sequence += capability;
+  }
+  return sequence;
+}
+
+} // namespace
+
+std::string CursorMover::move(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const {
+  // Already there.
+  if (from == to) {
+    return {};
+  }
+  // The absolute move goes anywhere from anywhere, and it is all there is
+  // while the cursor's place is not known.
+  std::optional<std::string> best = withParameters(capabilities_.cursorAddress, to.row, to.column);
+  // Home, where the terminal has a short form of it.
+  if (to == Place{0, 0} && !capabilities_.cursorHome.empty()) {
+    keepShorter(best, capabilities_.cursorHome);
+  }
+  if (!from) {
+    return *best;
+  }
+  const auto byRowThenColumn = [&](int fromColumn) -> std::optional<std::string> {
+    const auto vertical = alongColumn(from->row, to.row);
+    const auto horizontal = alongRow(to.row, fromColumn, to.column, reprint);
+    return vertical && horizontal ? std::optional(*vertical + *horizontal) : std::nullopt;
+  };
+  // Up or down and then along the row, from the column where it stands; a
+  // cursor waiting for the wrap has no column to count from.
+  if (from->column < columns) {
+    keepShorter(best, byRowThenColumn(from->column));
+  }
+  // The same from the start of the row, after a carriage return.
+  if (!capabilities_.carriageReturn.empty()) {
+    if (auto fromStart = byRowThenColumn(0)) {
+      keepShorter(best, capabilities_.carriageReturn + *fromStart);
+    }
+  }
+  return *best;
+}
+
+// The row address, a few single steps up, or the counted moves. A line feed
+// is left out: the terminal may turn it into a new line.
+std::optional<std::string> CursorMover::alongColumn(int from, int to) const {
+  if (from == to) {
+    return std::string{};
+  }
+  std::optional<std::string> best = filled(capabilities_.rowAddress, to);
+  if (to < from) {
+    keepShorter(best, repeated(capabilities_.cursorUp, from - to));
+    keepShorter(best, filled(capabilities_.cursorUpBy, from - to));
+  } else {
+    keepShorter(best, filled(capabilities_.cursorDownBy, to - from));
+  }
+  return best;
+}
+
+// The column address, a few single steps left, the counted moves, or to the
+// right the glyphs already there written again.
+std::optional<std::string> CursorMover::alongRow(int row, int from, int to, const Reprint& reprint) const {
+  if (from == to) {
+    return std::string{};
+  }
+  std::optional<std::string> best = filled(capabilities_.columnAddress, to);
+  if (to < from) {
+    keepShorter(best, repeated(capabilities_.cursorLeft, from - to));
+    keepShorter(best, filled(capabilities_.cursorLeftBy, from - to));
+  } else {
+    keepShorter(best, filled(capabilities_.cursorRightBy, to - from));
+    if (to - from <= longestReprint) {
+      keepShorter(best, reprint(row, from, to));
+    }
+  }
+  return best;
+}
+
+} // namespace colorsetup

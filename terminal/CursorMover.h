@@ -1,0 +1,41 @@
+#pragma once
+
+#include "terminal/TerminalCapabilities.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace colorsetup {
+
+// A place of the terminal's cursor, from 0. A column one past the last means
+// the cursor waits there for the wrap.
+struct Place {
+  int row = 0;
+  int column = 0;
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
+// Picks the shortest bytes that take a terminal's cursor from one place to
+// another, among the moves its terminfo description offers.
+class CursorMover {
+public:
+  // The glyphs that rewrite the cells of a row from one column up to another
+  // where they show in the colours set; nothing where they do not.
+  using Reprint = std::function<std::optional<std::string>(int row, int from, int to)>;
+
+  explicit CursorMover(TerminalCapabilities capabilities) : capabilities_(std::move(capabilities)) {}
+
+  // `from` is nothing where the cursor's place is not known; `columns` is the
+  // terminal's width.
+  [[nodiscard]] std::string move(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
+
+private:
+  [[nodiscard]] std::optional<std::string> alongColumn(int from, int to) const;
+  [[nodiscard]] std::optional<std::string> alongRow(int row, int from, int to, const Reprint& reprint) const;
+
+  TerminalCapabilities capabilities_;
+};
+
+} // namespace colorsetup
