@@ -64,8 +64,14 @@ bool enterDirectory(const std::string& directory) {
   if (chdir(directory.c_str()) == 0) {
     return true;
   }
-  const std::string shownName = "'" + escapeText(directory) + "'";
-  say("colorsetup: cannot enter " + shownName + ": " + std::strerror(errno) + "\n", stderr);
+  // Appended piece by piece: GCC 12 takes a text added to the front of
+  // another for overlapping copies in an optimised build.
+  std::string message = "colorsetup: cannot enter '";
+  message += escapeText(directory);
+  message += "': ";
+  message += std::strerror(errno);
+  message += "\n";
+  say(message, stderr);
   return false;
 }
 
