@@ -32,6 +32,13 @@ Keystroke named(std::string_view name) {
 
 } // namespace
 
+std::vector<Keystroke> pastedAnswer() {
+  std::vector<Keystroke> keys{{std::string(pastedKeys), std::string(255, '0'), std::nullopt}};
+  const std::vector<Keystroke> rest = parseKeys("<Esc>\r\r\r\r\ry\r");
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
 std::vector<Keystroke> parseKeys(std::string_view script) {
   std::vector<Keystroke> keys;
   for (std::size_t at = 0; at < script.size(); ++at) {
@@ -68,6 +75,7 @@ std::vector<Session> benchSessions() {
                    " 5 \r7\r<Up><Home>2\r\r<F1>\rN\r"
                    // Pass 3: Backspace and Del at work, then "y".
                    "48\r113<BS>2\r\r70<Left><Del>\r99<Esc>\ry\r")},
+      {"paste", pastedAnswer()},
   };
 }
 

@@ -26,10 +26,13 @@ struct Session {
 // "<F1>", "<BS>") is the key of that name.
 std::vector<Keystroke> parseKeys(std::string_view script);
 
-// The two fixed sessions of the benchmark: `defaults` answers every question
+// The fixed sessions of the benchmark: `defaults` answers every question
 // with Enter and confirms; `long` goes through three passes with chosen
 // values, refused keys, a wrong number, a line the input refuses as a whole,
-// and the editing keys.
+// and the editing keys; `paste` pastes 255 keys into the first answer at
+// once, takes them away with Esc and goes on as `defaults`.
+inline constexpr std::string_view pastedKeys = "255 keys pasted";
+std::vector<Keystroke> pastedAnswer();
 std::vector<Session> benchSessions();
 
 } // namespace colorsetup::bench

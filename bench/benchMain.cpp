@@ -95,6 +95,17 @@ void addByteRows(std::vector<Row>& rows, const Captured& c) {
                   fixed(theirsPerWait / waits, 1), ratio(oursPerWait, theirsPerWait), ""});
   rows.push_back({"keyboard waits where ours sends more" + where, std::to_string(above), "", "", "0"});
   rows.push_back({"write calls per keyboard wait, most" + where, std::to_string(mostWrites), "", "", "1"});
+  for (std::size_t k = 0; k < c.run.steps.size(); ++k) {
+    const Step& step = c.run.steps[k];
+    if (step.key == pastedKeys) {
+      const auto pasteOurs = static_cast<double>(step.bytes);
+      const auto pasteTheirs = static_cast<double>(c.replay.bytes[k]);
+      rows.push_back({"bytes, 255 keys pasted into one answer" + where, fixed(pasteOurs, 0), fixed(pasteTheirs, 0),
+                      ratio(pasteOurs, pasteTheirs), ""});
+      rows.push_back(
+          {"write calls, 255 keys pasted into one answer" + where, std::to_string(step.writes), "", "", "1"});
+    }
+  }
 }
 
 // Every step of every session, for finding where the bytes go.

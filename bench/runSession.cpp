@@ -32,8 +32,10 @@ std::string readWhole(const std::filesystem::path& path) {
 } // namespace
 
 std::vector<std::size_t> terminalWrites(const std::string& straceLog) {
-  // write(1, "..."..., 120) = 120, or writev(1, [...], 2) = 120
-  static const std::regex call(R"(^(?:\d+ +)?(write|writev|pwrite64)\(([0-2]),.* = (\d+)$)");
+  // write(3</dev/pts/4>, "..."..., 120) = 120, or writev(1</dev/pts/4>, [...], 2) = 120: the
+  // program writes to a description of the terminal of its own, and its
+  // other writes go to files and to the pipe that wakes it.
+  static const std::regex call(R"(^(?:\d+ +)?(write|writev|pwrite64)\(\d+<(/dev/pts/\d+|/dev/tty\w*)>,.* = (\d+)$)");
   std::vector<std::size_t> writes;
   std::istringstream lines(straceLog);
   for (std::string line; std::getline(lines, line);) {
@@ -68,8 +70,8 @@ SessionRun runSession(const Session& session, const RunSetup& setup) {
   options.folder = folder.path();
   options.colorterm = setup.colorterm;
   options.quietPeriod = quietPeriod;
-  options.command = {strace, "-qq",        "-e",        "trace=write,writev,pwrite64", "-e", "signal=none",
-                     "-o",   log.string(), setup.binary};
+  options.command = {strace, "-qq",         "-y", "-e",         "trace=write,writev,pwrite64",
+                     "-e",   "signal=none", "-o", log.string(), setup.binary};
 
   SessionRun run;
   PtySession pty(options);
