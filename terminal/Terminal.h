@@ -18,6 +18,7 @@ public:
 struct TerminalSize {
   int rows = 0;
   int columns = 0;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
 // The controlling terminal on standard input and output, taken over for one

@@ -2,23 +2,13 @@
 
 #include "terminal/sizeNotice.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace colorsetup {
 
-namespace {
-
-bool operator==(TerminalSize a, TerminalSize b) {
-  return a.rows == b.rows && a.columns == b.columns;
-}
-
-} // namespace
-
 TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes glyphs)
-    : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)), colors_(capabilities_),
-      mover_(capabilities_) {}
+    : capabilities_(std::move(capabilities)), painter_(capabilities_, std::move(glyphs)) {}
 
 std::string TerminalRenderer::render(const ScreenView& screen, TerminalSize size) {
   std::string out;
@@ -26,13 +16,11 @@ std::string TerminalRenderer::render(const ScreenView& screen, TerminalSize size
   if (showNotice(out, size)) {
     return out;
   }
-  fitTo(size);
+  painter_.fitTo(size);
   if (!screen.cursor.visible) {
     hideCursor(out);
   }
-  clearIfShorter(out, screen);
-  drawGrid(out, screen);
-  paintBorder(out, borderPen(screen));
+  painter_.paint(out, screen);
   if (screen.cursor.visible) {
     showCursor(out, screen.cursor);
   }
@@ -41,28 +29,22 @@ std::string TerminalRenderer::render(const ScreenView& screen, TerminalSize size
 
 std::string TerminalRenderer::release(TerminalSize size) {
   std::string out;
-  if (!noticeShown_ && size_ == size && wantedCursor_) {
-    giveBackBorderArea(out);
-    moveTo(out, *wantedCursor_);
+  if (!noticeShownAt_ && painter_.size() == size && wantedCursor_) {
+    painter_.giveBackBorderArea(out);
+    painter_.moveTo(out, *wantedCursor_);
   }
-  if (noticeShown_) {
+  if (noticeShownAt_) {
     out += "\r\n"; // the shell's prompt on a line of its own, below the notice
   }
   out += restoringSequence(capabilities_);
-  pen_ = PenState{};
+  painter_.colorsReset();
   look_ = CursorLook::unknown;
   return out;
 }
 
 void TerminalRenderer::forget() {
-  noticeShown_ = false;
-  size_ = {};
-  shown_.fill(std::nullopt);
-  for (BorderArea& area : border_) {
-    area.shows.reset();
-  }
-  pen_.reset();
-  cursor_.reset();
+  noticeShownAt_.reset();
+  painter_.forget();
   look_ = CursorLook::unknown;
 }
 
@@ -71,7 +53,7 @@ bool TerminalRenderer::showNotice(std::string& out, TerminalSize size) {
   if (size.rows >= fewestRows && size.columns >= screenColumns) {
     return false;
   }
-  if (noticeShown_ && size_ == size) {
+  if (noticeShownAt_ == size) {
     return true;
   }
   forget();
@@ -80,261 +62,10 @@ bool TerminalRenderer::showNotice(std::string& out, TerminalSize size) {
   for (std::size_t row = 0; row < lines.size(); ++row) {
     out += withParameters(capabilities_.cursorAddress, static_cast<int>(row), 0) + lines[row];
   }
-  noticeShown_ = true;
-  size_ = size;
-  pen_ = PenState{};
+  noticeShownAt_ = size;
+  painter_.colorsReset();
   look_ = CursorLook::hidden;
   return true;
-}
-
-// All of the grid, or on a terminal of the fewest rows all but its last row,
-// which holds nothing but blanks.
-int TerminalRenderer::gridRowsShown() const {
-  return std::min(size_.rows, screenRows);
-}
-
-// A terminal that changed its size may have moved or rewrapped anything.
-void TerminalRenderer::fitTo(TerminalSize size) {
-  if (size_ != size) {
-    forget();
-    size_ = size;
-    border_ = {BorderArea{0, screenColumns, gridRowsShown(), size.columns, std::nullopt},
-               BorderArea{gridRowsShown(), 0, size.rows, size.columns, std::nullopt}};
-  }
-}
-
-// Where most of the grid must change and most of what it must show is blanks
-// of one colour, clearing the terminal in that colour and drawing the rest is
-// shorter. Erased cells take the current background only where the terminal
-// says so. The border costs its erasures, whatever the size of the window.
-void TerminalRenderer::clearIfShorter(std::string& out, const ScreenView& screen) {
-  if (!capabilities_.backColorErase || capabilities_.clearScreen.empty()) {
-    return;
-  }
-  constexpr std::size_t colours = 16;
-  std::array<int, 2 * colours * colours> blanks{};
-  const auto indexOf = [](const Pen& pen) {
-    return std::size_t{pen.foreground} + colours * std::size_t{pen.background} + (pen.blink ? colours * colours : 0);
-  };
-  std::int64_t changed = 0;
-  std::optional<Pen> commonest;
-  for (int row = 0; row < gridRowsShown(); ++row) {
-    for (int column = 0; column < screenColumns; ++column) {
-      const TerminalCell wanted = wantedAt(screen, {row, column});
-      changed += shownInGrid({row, column}) != wanted ? 1 : 0;
-      if (wanted.code == ' ' && ++blanks.at(indexOf(wanted.pen)) > (commonest ? blanks.at(indexOf(*commonest)) : 0)) {
-        commonest = wanted.pen;
-      }
-    }
-  }
-  const Pen border = borderPen(screen);
-  std::int64_t borderAfterClear = 0;
-  for (const BorderArea& area : border_) {
-    changed += area.shows != border ? paintCost(area) : 0;
-    borderAfterClear += paintCost(area);
-  }
-  // The border's own colour may be the better one to clear in.
-  const int gridCells = gridRowsShown() * screenColumns;
-  const auto costAfter = [&](const Pen& pen) {
-    return std::int64_t{gridCells - blanks.at(indexOf(pen))} + (pen == border ? 0 : borderAfterClear);
-  };
-  if (!commonest || costAfter(border) < costAfter(*commonest)) {
-    commonest = border;
-  }
-  constexpr std::int64_t clearingCost = 16; // the clear and a colour change, about
-  if (costAfter(*commonest) + clearingCost >= changed) {
-    return;
-  }
-  setPen(out, *commonest);
-  out += capabilities_.clearScreen;
-  shown_.fill(TerminalCell{' ', *commonest});
-  for (BorderArea& area : border_) {
-    area.shows = *commonest;
-  }
-  cursor_ = Place{0, 0};
-}
-
-void TerminalRenderer::drawGrid(std::string& out, const ScreenView& screen) {
-  for (int row = 0; row < gridRowsShown(); ++row) {
-    for (int column = 0; column < screenColumns;) {
-      const Place place{row, column};
-      const TerminalCell wanted = wantedAt(screen, place);
-      if (shownInGrid(place) == wanted) {
-        ++column;
-      } else if (const int erased = eraseBlanks(out, screen, place); erased > 0) {
-        column += erased;
-      } else {
-        if (!skipsCell(place)) {
-          drawCell(out, place, wanted);
-        }
-        ++column;
-      }
-    }
-  }
-}
-
-void TerminalRenderer::paintBorder(std::string& out, const Pen& pen) {
-  for (BorderArea& area : border_) {
-    if (area.shows != pen && paintCost(area) > 0) {
-      setPen(out, pen);
-      paintArea(out, area, capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty());
-      area.shows = pen;
-    }
-  }
-}
-
-// Erased where `erases` says the terminal erases in the pen set: the area
-// below the grid reaches the end of the screen, each row right of it the end
-// of its row. Elsewhere only blanks written out will do.
-void TerminalRenderer::paintArea(std::string& out, const BorderArea& area, bool erases) {
-  if (erases && area.left == 0 && !capabilities_.clearToEnd.empty()) {
-    moveTo(out, {area.top, 0});
-    out += capabilities_.clearToEnd;
-    return;
-  }
-  for (int row = area.top; row < area.bottom; ++row) {
-    moveTo(out, {row, area.left});
-    if (erases) {
-      out += capabilities_.clearToLineEnd;
-      continue;
-    }
-    const int end = skipsCell({row, area.right - 1}) ? area.right - 1 : area.right;
-    out.append(static_cast<std::size_t>(end - area.left), ' ');
-    cursor_ = Place{row, end};
-  }
-}
-
-// About the bytes that `paintArea` sends for the area.
-std::int64_t TerminalRenderer::paintCost(const BorderArea& area) const {
-  constexpr std::int64_t erasure = 10; // a move, a colour and the erasure
-  const std::int64_t rows = area.bottom - area.top;
-  const std::int64_t columns = area.right - area.left;
-  if (rows <= 0 || columns <= 0) {
-    return 0;
-  }
-  if (!capabilities_.backColorErase || capabilities_.clearToLineEnd.empty()) {
-    return rows * columns;
-  }
-  return area.left == 0 && !capabilities_.clearToEnd.empty() ? erasure : rows * erasure;
-}
-
-// Beyond the grid the terminal's own colours come back, so that no border
-// stays around what follows the run; the grid stays as the run left it.
-void TerminalRenderer::giveBackBorderArea(std::string& out) {
-  if (size_.rows <= screenRows && size_.columns == screenColumns) {
-    return;
-  }
-  out += colors_.change(pen_, PenState{});
-  pen_ = PenState{};
-  for (BorderArea& area : border_) {
-    if (paintCost(area) > 0) {
-      paintArea(out, area, !capabilities_.clearToLineEnd.empty());
-      area.shows.reset();
-    }
-  }
-}
-
-// A run of blanks in one colour that is longer than the sequence erasing it:
-// to the end of the row, or a number of cells, after which a move follows.
-// Returns the number of cells erased, or 0 where writing them is as short.
-// Erasing to the end of a row reaches into the border beyond the grid, so it
-// is taken only where that shows the same blanks already.
-int TerminalRenderer::eraseBlanks(std::string& out, const ScreenView& screen, Place place) {
-  const TerminalCell blank = wantedAt(screen, place);
-  if (!capabilities_.backColorErase || blank.code != ' ') {
-    return 0;
-  }
-  int end = place.column;
-  int lastChange = place.column;
-  for (; end < screenColumns && wantedAt(screen, {place.row, end}) == blank; ++end) {
-    lastChange = shownInGrid({place.row, end}) != blank ? end : lastChange;
-  }
-  const auto span = static_cast<std::size_t>(lastChange) - static_cast<std::size_t>(place.column) + 1;
-  const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
-  constexpr std::size_t moveAfterwards = 4;
-  std::string erase;
-  int erased = 0;
-  if (toRowEnd && !capabilities_.clearToLineEnd.empty() && capabilities_.clearToLineEnd.size() < span) {
-    erase = capabilities_.clearToLineEnd;
-    erased = screenColumns - place.column;
-  } else if (!capabilities_.eraseCharacters.empty()) {
-    std::string characters = withParameters(capabilities_.eraseCharacters, static_cast<int>(span));
-    if (characters.size() + moveAfterwards < span) {
-      erase = std::move(characters);
-      erased = static_cast<int>(span);
-    }
-  }
-  if (erased == 0) {
-    return 0;
-  }
-  moveTo(out, place);
-  setPen(out, blank.pen);
-  out += erase;
-  for (int column = place.column; column < place.column + erased; ++column) {
-    shownInGrid({place.row, column}) = blank;
-  }
-  return erased;
-}
-
-TerminalRenderer::TerminalCell TerminalRenderer::wantedAt(const ScreenView& screen, Place place) {
-  const Cell cell = screen.cells.at(static_cast<std::size_t>(place.row)).at(static_cast<std::size_t>(place.column));
-  return {cell.code,
-          {static_cast<std::uint8_t>(cell.attribute & 15), static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
-           (cell.attribute & 128) != 0}};
-}
-
-// Beyond the grid, blanks in the border colour.
-Pen TerminalRenderer::borderPen(const ScreenView& screen) {
-  const auto border = static_cast<std::uint8_t>(screen.borderRegister & 15);
-  return {border, border, false};
-}
-
-void TerminalRenderer::drawCell(std::string& out, Place place, const TerminalCell& cell) {
-  moveForPrint(out, place);
-  setPen(out, cell.pen);
-  out += glyphs_.at(cell.code);
-  shownInGrid(place) = cell;
-  cursor_ = Place{place.row, place.column + 1};
-}
-
-// With automatic margins, the character after the last column lands at the
-// start of the next row without a move.
-void TerminalRenderer::moveForPrint(std::string& out, Place place) {
-  const bool wraps = capabilities_.autoMargins && cursor_ && place.column == 0 && cursor_->row + 1 == place.row &&
-                     cursor_->column == size_.columns;
-  if (!wraps) {
-    moveTo(out, place);
-  }
-}
-
-void TerminalRenderer::moveTo(std::string& out, Place place) {
-  out +=
-      mover_.move(cursor_, place, size_.columns, [this](int row, int from, int to) { return reprint(row, from, to); });
-  cursor_ = place;
-}
-
-// Rewriting a few cells that already show in the current colours is often
-// shorter than moving over them.
-std::optional<std::string> TerminalRenderer::reprint(int row, int from, int to) const {
-  std::string glyphs;
-  for (int column = from; column < to; ++column) {
-    const auto shown = shownAt({row, column});
-    if (!shown || !penShows(shown->pen)) {
-      return std::nullopt;
-    }
-    glyphs += glyphs_.at(shown->code);
-  }
-  return glyphs;
-}
-
-void TerminalRenderer::setPen(std::string& out, const Pen& pen) {
-  const PenState wanted = colors_.stateFor(pen);
-  out += colors_.change(pen_, wanted);
-  pen_ = wanted;
-}
-
-bool TerminalRenderer::penShows(const Pen& pen) const {
-  return pen_ == colors_.stateFor(pen);
 }
 
 void TerminalRenderer::hideCursor(std::string& out) {
@@ -345,7 +76,7 @@ void TerminalRenderer::hideCursor(std::string& out) {
 }
 
 void TerminalRenderer::showCursor(std::string& out, const CursorState& cursor) {
-  moveTo(out, {cursor.position.row - 1, cursor.position.column - 1});
+  painter_.moveTo(out, {cursor.position.row - 1, cursor.position.column - 1});
   if (look_ == CursorLook::unknown || look_ == CursorLook::hidden) {
     out += capabilities_.normalCursor;
     // Without a shape setting, the normal cursor stands for the underline.
@@ -365,24 +96,6 @@ std::string TerminalRenderer::shapeSequence(CursorLook look) const {
     return withParameters(capabilities_.cursorShape, look == CursorLook::block ? 1 : 3);
   }
   return look == CursorLook::block ? capabilities_.visibleCursor : capabilities_.normalCursor;
-}
-
-// Writing the bottom right cell of a terminal that wraps at once would scroll it.
-bool TerminalRenderer::skipsCell(Place place) const {
-  return capabilities_.autoMargins && !capabilities_.eatsNewline && place.row == size_.rows - 1 &&
-         place.column == size_.columns - 1;
-}
-
-std::optional<TerminalRenderer::TerminalCell>& TerminalRenderer::shownInGrid(Place place) {
-  return shown_.at(static_cast<std::size_t>(place.row) * screenColumns + static_cast<std::size_t>(place.column));
-}
-
-std::optional<TerminalRenderer::TerminalCell> TerminalRenderer::shownAt(Place place) const {
-  if (place.row < gridRowsShown() && place.column < screenColumns) {
-    return shown_.at(static_cast<std::size_t>(place.row) * screenColumns + static_cast<std::size_t>(place.column));
-  }
-  const BorderArea& area = place.row < gridRowsShown() ? border_[0] : border_[1];
-  return area.shows ? std::optional(TerminalCell{' ', *area.shows}) : std::nullopt;
 }
 
 } // namespace colorsetup

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ports/DisplayPort.h"
+#include "terminal/Charset.h"
+#include "terminal/ColorEncoder.h"
+#include "terminal/CursorMover.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalCapabilities.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace colorsetup {
+
+// Brings what a terminal shows of the grid, and of the border colour beyond
+// it, up to date with the text screen, remembering what it shows so that each
+// call sends only the cells that changed, with the colour changes and cursor
+// moves they need. The grid sits at the terminal's top left; the rest of a
+// larger terminal is kept as two areas (right of the grid and below it) so
+// that the work does not grow with the window.
+class GridPainter {
+public:
+  GridPainter(TerminalCapabilities capabilities, GlyphBytes glyphs);
+
+  // A terminal of another size is taken to show nothing known.
+  void fitTo(TerminalSize size);
+  void paint(std::string& out, const ScreenView& screen);
+  void moveTo(std::string& out, Place place);
+  // The terminal's own colours beyond the grid, and set; the grid stays.
+  void giveBackBorderArea(std::string& out);
+  // After this nothing is taken to show, not even the size.
+  void forget();
+  // The terminal was set to its own colours by other output.
+  void colorsReset() { pen_ = PenState{}; }
+  [[nodiscard]] TerminalSize size() const { return size_; }
+
+private:
+  struct TerminalCell {
+    std::uint8_t code = ' ';
+    Pen pen;
+    friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+  };
+
+  // Rows top to bottom - 1, columns left to right - 1, all in one pen when known.
+  struct BorderArea {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    std::optional<Pen> shows;
+  };
+
+  void clearIfShorter(std::string& out, const ScreenView& screen);
+  void drawGrid(std::string& out, const ScreenView& screen);
+  void paintBorder(std::string& out, const Pen& pen);
+  void paintArea(std::string& out, const BorderArea& area, bool erases);
+  [[nodiscard]] std::int64_t paintCost(const BorderArea& area) const;
+  [[nodiscard]] int gridRowsShown() const;
+  int eraseBlanks(std::string& out, const ScreenView& screen, Place place);
+  static TerminalCell wantedAt(const ScreenView& screen, Place place);
+  static Pen borderPen(const ScreenView& screen);
+  void drawCell(std::string& out, Place place, const TerminalCell& cell);
+  void moveForPrint(std::string& out, Place place);
+  [[nodiscard]] std::optional<std::string> reprint(int row, int from, int to) const;
+  void setPen(std::string& out, const Pen& pen);
+  [[nodiscard]] bool penShows(const Pen& pen) const;
+  [[nodiscard]] bool skipsCell(Place place) const;
+  [[nodiscard]] std::optional<TerminalCell>& shownInGrid(Place place);
+  [[nodiscard]] std::optional<TerminalCell> shownAt(Place place) const;
+
+  TerminalCapabilities capabilities_;
+  GlyphBytes glyphs_;
+  ColorEncoder colors_;
+  CursorMover mover_;
+
+  TerminalSize size_;
+  std::array<std::optional<TerminalCell>, std::size_t{screenRows} * screenColumns> shown_;
+  std::array<BorderArea, 2> border_;
+  std::optional<PenState> pen_;
+  std::optional<Place> cursor_;
+};
+
+} // namespace colorsetup

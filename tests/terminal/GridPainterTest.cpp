@@ -1,0 +1,134 @@
+#include "terminal/GridPainter.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+namespace colorsetup {
+namespace {
+
+// A terminal whose every sequence names itself, so that what the painter
+// sends reads as the terminal's log.
+TerminalCapabilities loggingTerminal() {
+  TerminalCapabilities capabilities;
+  capabilities.cursorAddress = "<cup %p1%d,%p2%d>";
+  capabilities.columnAddress = "<hpa %p1%d>";
+  capabilities.clearToLineEnd = "<el>";
+  capabilities.clearToEnd = "<ed>";
+  capabilities.eraseCharacters = "<ech %p1%d>";
+  capabilities.foreground = "<fg %p1%d>";
+  capabilities.background = "<bg %p1%d>";
+  capabilities.resetAttributes = "<sgr0>";
+  capabilities.blink = "<blink>";
+  capabilities.clearScreen = "<clear>";
+  capabilities.colors = 16;
+  capabilities.colorMode = ColorMode::colors16;
+  capabilities.autoMargins = true;
+  capabilities.eatsNewline = true;
+  capabilities.backColorErase = true;
+  return capabilities;
+}
+
+// The same, but its erasures leave the terminal's own colours and it
+// scrolls as soon as the last cell is written.
+TerminalCapabilities withoutBackColorErase() {
+  TerminalCapabilities capabilities = loggingTerminal();
+  capabilities.backColorErase = false;
+  capabilities.eatsNewline = false;
+  return capabilities;
+}
+
+struct Screen {
+  CellGrid cells{};
+  int borderRegister = 0;
+};
+
+Screen blanks(std::uint8_t attribute) {
+  Screen screen;
+  for (auto& row : screen.cells) {
+    row.fill(Cell{' ', attribute});
+  }
+  return screen;
+}
+
+// Rows and columns from 1, as the text screen counts them.
+void write(Screen& screen, int row, int column, std::string_view text, std::uint8_t attribute) {
+  for (const char letter : text) {
+    screen.cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column++ - 1)) =
+        Cell{static_cast<std::uint8_t>(letter), attribute};
+  }
+}
+
+// What the painter sends to bring `before`, painted onto a terminal of `size`
+// showing nothing known, up to date with `before` changed by `change`.
+std::string sentFor(const TerminalCapabilities& capabilities, TerminalSize size, const Screen& before,
+                    const std::function<void(Screen&)>& change) {
+  GridPainter painter(capabilities, utf8Glyphs());
+  painter.fitTo(size);
+  std::string ignored;
+  painter.paint(ignored, ScreenView{before.cells, {}, before.borderRegister});
+  Screen after = before;
+  change(after);
+  std::string sent;
+  painter.paint(sent, ScreenView{after.cells, {}, after.borderRegister});
+  return sent;
+}
+
+TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
+  const TerminalCapabilities bce = loggingTerminal();
+  const TerminalCapabilities noBce = withoutBackColorErase();
+  constexpr TerminalSize grid{25, 80};
+  constexpr TerminalSize wider{27, 84};
+  Screen text = blanks(0x17);
+  write(text, 5, 1, "A line of text that runs well past the middle of the row, nearly to its end", 0x17);
+  struct Case {
+    const char* what;
+    const TerminalCapabilities& capabilities;
+    TerminalSize size;
+    std::function<void(Screen&)> change;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing changed", bce, grid, [](Screen&) {}, ""},
+      {"one letter, in the colours set", bce, grid, [](Screen& s) { write(s, 10, 40, "x", 0x17); }, "<cup 9,39>x"},
+      {"one letter in another foreground, blinking", bce, grid, [](Screen& s) { write(s, 10, 40, "x", 0x9c); },
+       "<cup 9,39><blink><fg 9>x"},
+      {"two letters apart, the second reached by rewriting the cell between", bce, grid,
+       [](Screen& s) {
+         write(s, 10, 40, "x", 0x17);
+         write(s, 10, 42, "y", 0x17);
+       },
+       "<cup 9,39>x y"},
+      {"the end of a row and the start of the next, joined by the wrap", bce, grid,
+       [](Screen& s) {
+         write(s, 10, 80, "x", 0x17);
+         write(s, 11, 1, "y", 0x17);
+       },
+       "<cup 9,79>xy"},
+      {"the end of a line blanked to the end of its row", bce, grid,
+       [](Screen& s) { write(s, 5, 61, std::string(20, ' '), 0x17); }, "<hpa 60><el>"},
+      {"a run in the middle of a row blanked", bce, grid,
+       [](Screen& s) { write(s, 5, 11, std::string(30, ' '), 0x17); }, "<hpa 10><ech 30>"},
+      {"the same without erasing in the colour set: blanks written out", noBce, grid,
+       [](Screen& s) { write(s, 5, 11, std::string(6, ' '), 0x17); }, "<cup 4,10>      "},
+      {"the last cell of a terminal that would scroll on it left alone", noBce, grid,
+       [](Screen& s) { write(s, 25, 79, "xy", 0x17); }, "<hpa 78>x"},
+      {"every cell blank in another colour: the screen cleared in it", bce, grid, [](Screen& s) { s = blanks(0x47); },
+       "<bg 1><clear>"},
+      {"the border colour on a wider terminal: right of the grid, then below it", bce, wider,
+       [](Screen& s) { s.borderRegister = 2; },
+       "<fg 2><bg 2><cup 0,80><el><cup 1,80><el><cup 2,80><el><cup 3,80><el><cup 4,80><el><cup 5,80><el><cup "
+       "6,80><el><cup 7,80><el><cup 8,80><el><cup 9,80><el><cup 10,80><el><cup 11,80><el><cup 12,80><el><cup "
+       "13,80><el><cup 14,80><el><cup 15,80><el><cup 16,80><el><cup 17,80><el><cup 18,80><el><cup 19,80><el><cup "
+       "20,80><el><cup 21,80><el><cup 22,80><el><cup 23,80><el><cup 24,80><el><cup 25,0><ed>"},
+  };
+  for (const Case& c : cases) {
+    Screen before = text;
+    before.borderRegister = 0;
+    EXPECT_EQ(sentFor(c.capabilities, c.size, before, c.change), c.expected) << c.what;
+  }
+}
+
+} // namespace
+} // namespace colorsetup
