@@ -11,6 +11,7 @@ GridPainter::GridPainter(TerminalCapabilities capabilities, GlyphBytes glyphs)
       mover_(capabilities_) {}
 
 void GridPainter::paint(std::string& out, const ScreenView& screen) {
+  scrollIfShorter(out, screen);
   clearIfShorter(out, screen);
   drawGrid(out, screen);
   paintBorder(out, borderPen(screen));
@@ -39,6 +40,76 @@ void GridPainter::fitTo(TerminalSize size) {
     size_ = size;
     border_ = {BorderArea{0, screenColumns, gridRowsShown(), size.columns, std::nullopt},
                BorderArea{gridRowsShown(), 0, size.rows, size.columns, std::nullopt}};
+  }
+}
+
+namespace {
+
+// The text screen scrolls rows up to its last but one; the first row stays
+// where a message scrolls below it.
+constexpr int scrollBottom = screenRows - 2;
+constexpr int scrollCost = 24; // two scroll regions, a move and the scroll, about
+
+} // namespace
+
+// Where the text screen moved its rows up by one, the terminal moves what it
+// shows of them too, for a few sequences instead of most of their cells.
+void GridPainter::scrollIfShorter(std::string& out, const ScreenView& screen) {
+  if (capabilities_.scrollRegion.empty() || capabilities_.scrollForward.empty() || size_.rows <= scrollBottom) {
+    return;
+  }
+  const int top = scrollSaving(screen, 1) >= scrollSaving(screen, 0) ? 1 : 0;
+  if (scrollSaving(screen, top) > scrollCost) {
+    scroll(out, screen, top);
+  }
+}
+
+// The cells the scroll of rows `top` to the last that scrolls saves drawing.
+int GridPainter::scrollSaving(const ScreenView& screen, int top) const {
+  int saving = 0;
+  for (int row = top; row < scrollBottom; ++row) {
+    saving += cellsToDraw(screen, row, row) - cellsToDraw(screen, row, row + 1);
+  }
+  return saving + cellsToDraw(screen, scrollBottom, scrollBottom) - screenColumns;
+}
+
+int GridPainter::cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const {
+  int cells = 0;
+  for (int column = 0; column < screenColumns; ++column) {
+    cells += shown_.at(static_cast<std::size_t>(shownRow) * screenColumns + static_cast<std::size_t>(column)) !=
+                     wantedAt(screen, {wantedRow, column})
+                 ? 1
+                 : 0;
+  }
+  return cells;
+}
+
+// The row that comes in shows the blanks the terminal erases in: the current
+// background where it erases in that, otherwise its own colours, which no
+// cell of the grid has. The region is the whole screen again at once, so that
+// nothing else is ever written inside it.
+void GridPainter::scroll(std::string& out, const ScreenView& screen, int top) {
+  const TerminalCell incoming = wantedAt(screen, {scrollBottom, screenColumns - 1});
+  const bool erasesInPen = capabilities_.backColorErase && incoming.code == ' ';
+  if (erasesInPen) {
+    setPen(out, incoming.pen);
+  }
+  out += withParameters(capabilities_.scrollRegion, top, scrollBottom);
+  cursor_.reset();
+  moveTo(out, {scrollBottom, 0});
+  out += capabilities_.scrollForward + withParameters(capabilities_.scrollRegion, 0, size_.rows - 1);
+  cursor_.reset();
+  const auto rowAt = [this](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * screenColumns; };
+  std::copy(rowAt(top + 1), rowAt(scrollBottom + 1), rowAt(top));
+  std::fill(rowAt(scrollBottom), rowAt(scrollBottom + 1),
+            erasesInPen ? std::optional(TerminalCell{' ', incoming.pen}) : std::nullopt);
+  // Whole lines scroll, the border beside the grid too: only the new line's
+  // part of it may differ.
+  const std::optional<Pen> border = border_[0].shows;
+  if (size_.columns > screenColumns && border && (!erasesInPen || *border != incoming.pen)) {
+    setPen(out, *border);
+    paintArea(out, {scrollBottom, screenColumns, scrollBottom + 1, size_.columns, border},
+              capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty());
   }
 }
 

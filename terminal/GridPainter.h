@@ -52,6 +52,10 @@ private:
     std::optional<Pen> shows;
   };
 
+  void scrollIfShorter(std::string& out, const ScreenView& screen);
+  [[nodiscard]] int scrollSaving(const ScreenView& screen, int top) const;
+  [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
+  void scroll(std::string& out, const ScreenView& screen, int top);
   void clearIfShorter(std::string& out, const ScreenView& screen);
   void drawGrid(std::string& out, const ScreenView& screen);
   void paintBorder(std::string& out, const Pen& pen);

@@ -88,6 +88,8 @@ TerminalCapabilities readLoadedDescription() {
   capabilities.clearToLineEnd = stringCapability("el");
   capabilities.clearToEnd = stringCapability("ed");
   capabilities.eraseCharacters = stringCapability("ech");
+  capabilities.scrollRegion = stringCapability("csr");
+  capabilities.scrollForward = stringCapability("ind");
   capabilities.foreground = stringCapability("setaf");
   capabilities.background = stringCapability("setab");
   capabilities.resetAttributes = stringCapability("sgr0");

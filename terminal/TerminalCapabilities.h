@@ -25,6 +25,8 @@ struct TerminalCapabilities {
   std::string clearToLineEnd;  // el
   std::string clearToEnd;      // ed
   std::string eraseCharacters; // ech
+  std::string scrollRegion;    // csr
+  std::string scrollForward;   // ind
   std::string foreground;      // setaf
   std::string background;      // setab
   std::string resetAttributes; // sgr0

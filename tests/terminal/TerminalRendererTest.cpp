@@ -65,8 +65,10 @@ ScreenCell expectedCell(Cell cell, bool eightColors) {
 class RenderedTerminal {
 public:
   RenderedTerminal(const TerminalKind& kind, TerminalSize size)
-      : kind_(kind), renderer_(loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""})),
-        terminal_(size.rows, size.columns), size_(size) {}
+      : RenderedTerminal(kind, size, loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""})) {
+  }
+  RenderedTerminal(const TerminalKind& kind, TerminalSize size, TerminalCapabilities capabilities)
+      : kind_(kind), renderer_(std::move(capabilities)), terminal_(size.rows, size.columns), size_(size) {}
 
   std::string render(const ScreenImage& image) { return feed(renderer_.render(image.view(), size_)); }
   // The last present and the bytes that give the terminal back.
@@ -414,6 +416,67 @@ TEST(TerminalRenderer, KeepsTheTerminalRightThroughAnySequenceOfChanges) {
         if (image.cursor.visible) {
           ASSERT_EQ(terminal.cursor(), image.cursor.position) << kind.name() << " step " << step;
         }
+      }
+    }
+  }
+}
+
+// A screen full of text in two colours, as the dialogue's messages scroll.
+ScreenImage textOnEveryRow() {
+  ScreenImage image = uniformImage(0x07);
+  for (int row = 1; row <= screenRows; ++row) {
+    const std::string words = "Line " + std::to_string(row) + " of text that the screen will scroll up";
+    for (std::size_t at = 0; at < words.size(); ++at) {
+      setCell(image, row, static_cast<int>(at) + 1,
+              Cell{static_cast<std::uint8_t>(words[at]), static_cast<std::uint8_t>(row % 2 == 0 ? 0x1e : 0x07)});
+    }
+  }
+  image.borderRegister = 1;
+  return image;
+}
+
+// Rows `top` to 24 up by one, and a new row 24 of blanks with a prompt.
+void scrollUp(ScreenImage& image, int top) {
+  for (int row = top; row < screenRows - 1; ++row) {
+    image.cells.at(static_cast<std::size_t>(row - 1)) = image.cells.at(static_cast<std::size_t>(row));
+  }
+  image.cells.at(screenRows - 2).fill(Cell{' ', 0x07});
+  setCell(image, screenRows - 1, 1, Cell{'?', 0x07});
+}
+
+TerminalCapabilities withoutScrollRegion(const char* term) {
+  TerminalCapabilities capabilities = loadCapabilities(term, ColorEnvironment{""});
+  capabilities.scrollRegion.clear();
+  return capabilities;
+}
+
+// Whatever the terminal offers for it, the screen after a scroll is exactly
+// the text screen's; where it has a scroll region, that costs a fraction of
+// drawing the rows again.
+TEST(TerminalRenderer, ScrollsWithTheTerminalWhereItCan) {
+  const std::array kinds{TerminalKind{"xterm-256color", false, false}, TerminalKind{"tmux-256color", false, false},
+                         TerminalKind{"screen", false, true}, TerminalKind{"linux", false, true}};
+  for (const auto& kind : kinds) {
+    for (const TerminalSize size : {gridSize, TerminalSize{24, 80}, TerminalSize{27, 84}}) {
+      for (const int top : {1, 2}) {
+        const std::string what = kind.name() + " " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
+                                 " from row " + std::to_string(top);
+        RenderedTerminal scrolled(kind, size);
+        RenderedTerminal repainted(kind, size, withoutScrollRegion(kind.term));
+        ScreenImage image = textOnEveryRow();
+        scrolled.render(image);
+        repainted.render(image);
+        scrollUp(image, top);
+        const std::string scrolling = scrolled.render(image);
+        const std::string repainting = repainted.render(image);
+        EXPECT_EQ(scrolled.differences(image), "") << what;
+        EXPECT_EQ(repainted.differences(image), "") << what;
+        EXPECT_LT(scrolling.size() * 5, repainting.size()) << what;
+        // The region is the whole screen again: a line feed on the last row
+        // scrolls the first too.
+        const ScreenCell second = scrolled.terminal().cell(2, 1);
+        scrolled.terminal().feed(withParameters("\x1b[%i%p1%d;%p2%dH", size.rows - 1, 0) + "\n");
+        EXPECT_EQ(scrolled.terminal().cell(1, 1), second) << what;
       }
     }
   }
