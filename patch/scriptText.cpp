@@ -27,7 +27,11 @@ std::string upperCase(std::string_view text) {
 
 std::string quotedLine(std::string_view line) {
   constexpr std::size_t longest = 60;
-  return "\"" + std::string(line.substr(0, longest)) + (line.size() > longest ? "\"..." : "\"");
+  // Appended piece by piece: GCC 12 at -O3 takes `"\"" + std::string(...)` for an overlapping copy.
+  std::string quoted(1, '"');
+  quoted.append(line.substr(0, longest));
+  quoted.append(line.size() > longest ? "\"..." : "\"");
+  return quoted;
 }
 
 } // namespace colorsetup
