@@ -30,6 +30,14 @@ Keystroke named(std::string_view name) {
   throw std::invalid_argument("no key is called " + std::string(name));
 }
 
+std::string repeated(std::string_view text, int times) {
+  std::string all;
+  for (int k = 0; k < times; ++k) {
+    all += text;
+  }
+  return all;
+}
+
 } // namespace
 
 std::vector<Keystroke> pastedAnswer() {
@@ -76,6 +84,16 @@ std::vector<Session> benchSessions() {
                    // Pass 3: Backspace and Del at work, then "y".
                    "48\r113<BS>2\r\r70<Left><Del>\r99<Esc>\ry\r")},
       {"paste", pastedAnswer()},
+      // 64 blanks before the value take the answer from row 21 onto row 22.
+      {"typed", parseKeys(std::string(64, ' ') + "100\r\r\r\r\ry\r")},
+      // Each refused line takes two rows; from the fourth on the screen scrolls.
+      {"redo", parseKeys(repeated("1,2\r", 6) + "\r\r\r\r\ry\r")},
+      // Two prompts and the question, then after each "continue" three more
+      // prompts and the question again: 31 rows, the last the question.
+      {"prerequisites", parseKeys(std::string(30, '\r') + "q\r"), false, "DEBUG.COM must be"},
+      // After four refused lines the answer starts on row 24: its 80th and
+      // 160th digits scroll the screen. Too large, so the question comes again.
+      {"number", parseKeys(repeated("1,2\r", 4) + std::string(170, '9') + "\r\r\r\r\r\ry\r")},
   };
 }
 

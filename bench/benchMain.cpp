@@ -2,6 +2,7 @@
 // same screens, and its start-up, echo, memory and instructions beside a
 // floor program. Prints one table and, given a README, writes it there.
 #include "harness/ScratchFolder.h"
+#include "lowerBound.h"
 #include "measure.h"
 #include "replayThroughNcurses.h"
 #include "report.h"
@@ -28,17 +29,31 @@ std::string printable(std::string_view bytes) {
   return text;
 }
 
-struct Colours {
-  std::string name; // as the table calls them
+// A terminal the sessions run on, and the description ncurses draws with.
+struct Terminal {
+  std::string name; // as the tables call it
+  std::string term;
   std::optional<std::string> colorterm;
-  std::string ncursesTerminal;
+  std::string ncursesTerm;
 };
+
+const std::vector<Terminal>& terminals() {
+  static const std::vector<Terminal> all{
+      {"xterm-256color", "xterm-256color", std::nullopt, "xterm-256color"},
+      {"tmux-256color", "tmux-256color", std::nullopt, "tmux-256color"},
+      {"linux", "linux", std::nullopt, "linux"},
+      {"24-bit", "xterm-256color", "truecolor", "xterm-direct2"},
+  };
+  return all;
+}
 
 struct Captured {
   Session session;
-  Colours colours;
+  Terminal terminal;
   SessionRun run;
-  Replay replay;
+  Replay plain;          // ncurses in its own white on black
+  Replay defaultColours; // ncurses with use_default_colors
+  std::vector<std::size_t> floor;
 };
 
 std::vector<CapturedScreen> screensOf(const SessionRun& run) {
@@ -53,77 +68,102 @@ std::size_t total(const std::vector<std::size_t>& bytes) {
   return std::accumulate(bytes.begin(), bytes.end(), std::size_t{0});
 }
 
-std::size_t total(const SessionRun& run) {
-  return run.output.size();
-}
-
 // The keyboard waits after the start: every step but the first screen and
 // the last, which ends the run.
 template <typename Each> void forEachWait(const Captured& captured, Each each) {
   for (std::size_t k = 1; k + 1 < captured.run.steps.size(); ++k) {
-    each(captured.run.steps[k], captured.replay.bytes[k]);
+    each(captured.run.steps[k], captured.plain.bytes[k]);
   }
 }
 
-void addByteRows(std::vector<Row>& rows, const Captured& c) {
-  const std::string where = " (" + c.session.name + ", " + c.colours.name + ")";
-  if (c.session.name == "defaults") {
-    const auto ours = static_cast<double>(c.run.steps.front().bytes);
-    const auto theirs = static_cast<double>(c.replay.bytes.front());
-    rows.push_back({"bytes, first screen (" + c.colours.name + ")", fixed(ours, 0), fixed(theirs, 0),
-                    ratio(ours, theirs), "<= 1.00"});
-    rows.push_back({"seconds of the first screen at 9600 baud (" + c.colours.name + ")",
-                    fixed(ours * serialBitsPerByte / serialBaud, 2), fixed(theirs * serialBitsPerByte / serialBaud, 2),
-                    ratio(ours, theirs), ""});
-  }
-  const auto ours = static_cast<double>(total(c.run));
-  const auto theirs = static_cast<double>(total(c.replay.bytes));
-  rows.push_back({"bytes, whole session" + where, fixed(ours, 0), fixed(theirs, 0), ratio(ours, theirs), "<= 1.00"});
-  double oursPerWait = 0;
-  double theirsPerWait = 0;
-  int waits = 0;
+std::vector<std::string> sessionRow(const Captured& c) {
+  const auto ours = static_cast<double>(c.run.output.size());
+  const auto plain = static_cast<double>(total(c.plain.bytes));
   int above = 0;
   int mostWrites = 0;
   forEachWait(c, [&](const Step& step, std::size_t theirBytes) {
-    oursPerWait += static_cast<double>(step.bytes);
-    theirsPerWait += static_cast<double>(theirBytes);
-    ++waits;
     above += step.bytes > theirBytes ? 1 : 0;
     mostWrites = std::max(mostWrites, step.writes);
   });
-  rows.push_back({"bytes per keyboard wait, mean over " + std::to_string(waits) + where, fixed(oursPerWait / waits, 1),
-                  fixed(theirsPerWait / waits, 1), ratio(oursPerWait, theirsPerWait), ""});
-  rows.push_back({"keyboard waits where ours sends more" + where, std::to_string(above), "", "", "0"});
-  rows.push_back({"write calls per keyboard wait, most" + where, std::to_string(mostWrites), "", "", "1"});
+  return {c.session.name,
+          c.terminal.name,
+          fixed(ours, 0),
+          fixed(plain, 0),
+          std::to_string(total(c.defaultColours.bytes)),
+          ratio(ours, plain),
+          std::to_string(total(c.floor)),
+          std::to_string(above) + " of " + std::to_string(c.run.steps.size() - 2),
+          std::to_string(mostWrites)};
+}
+
+std::string sessionTable(const std::vector<Captured>& captures) {
+  std::vector<std::vector<std::string>> rows;
+  for (const Captured& captured : captures) {
+    rows.push_back(sessionRow(captured));
+  }
+  return markdownTable({{"Session", true},
+                        {"Terminal", true},
+                        {"ours", false},
+                        {"ncurses", false},
+                        {"ncurses, default colours", false},
+                        {"ours / ncurses", false},
+                        {"lower bound", false},
+                        {"waits above ncurses", false},
+                        {"writes per wait, most", false}},
+                       rows);
+}
+
+void addFirstScreenRows(std::vector<Row>& rows, const Captured& c) {
+  const auto ours = static_cast<double>(c.run.steps.front().bytes);
+  const auto theirs = static_cast<double>(c.plain.bytes.front());
+  rows.push_back({"bytes, first screen (" + c.terminal.name + ")", fixed(ours, 0), fixed(theirs, 0),
+                  ratio(ours, theirs), "<= 1.00"});
+  rows.push_back({"seconds of the first screen at 9600 baud (" + c.terminal.name + ")",
+                  fixed(ours * serialBitsPerByte / serialBaud, 2), fixed(theirs * serialBitsPerByte / serialBaud, 2),
+                  ratio(ours, theirs), ""});
+}
+
+// The step that pastes many keys at once: one wait, one write.
+void addPasteRows(std::vector<Row>& rows, const Captured& c) {
   for (std::size_t k = 0; k < c.run.steps.size(); ++k) {
     const Step& step = c.run.steps[k];
     if (step.key == pastedKeys) {
-      const auto pasteOurs = static_cast<double>(step.bytes);
-      const auto pasteTheirs = static_cast<double>(c.replay.bytes[k]);
-      rows.push_back({"bytes, 255 keys pasted into one answer" + where, fixed(pasteOurs, 0), fixed(pasteTheirs, 0),
-                      ratio(pasteOurs, pasteTheirs), ""});
+      const std::string where = " (" + c.terminal.name + ")";
+      const auto ours = static_cast<double>(step.bytes);
+      const auto theirs = static_cast<double>(c.plain.bytes[k]);
+      rows.push_back({"bytes, 255 keys pasted into one answer" + where, fixed(ours, 0), fixed(theirs, 0),
+                      ratio(ours, theirs), ""});
       rows.push_back(
           {"write calls, 255 keys pasted into one answer" + where, std::to_string(step.writes), "", "", "1"});
     }
   }
 }
 
+const Captured& find(const std::vector<Captured>& captures, std::string_view session, std::string_view terminal) {
+  for (const Captured& captured : captures) {
+    if (captured.session.name == session && captured.terminal.name == terminal) {
+      return captured;
+    }
+  }
+  throw std::logic_error("no session " + std::string(session) + " on " + std::string(terminal));
+}
+
 // Every step of every session, for finding where the bytes go.
 void printDetail(const std::vector<Captured>& captures) {
   for (const Captured& c : captures) {
-    std::cerr << c.session.name << ", " << c.colours.name << ":\n";
+    std::cerr << c.session.name << ", " << c.terminal.name << ":\n";
     std::size_t offset = 0;
     std::size_t theirOffset = 0;
     for (std::size_t k = 0; k < c.run.steps.size(); ++k) {
       const Step& step = c.run.steps[k];
       std::cerr << "  " << k << " " << step.key << ": ours " << step.bytes << " in " << step.writes
-                << " writes, ncurses " << c.replay.bytes[k] << "\n";
-      if (step.bytes > c.replay.bytes[k] && step.bytes < 1200) {
+                << " writes, ncurses " << c.plain.bytes[k] << ", lower bound " << c.floor[k] << "\n";
+      if (step.bytes > c.plain.bytes[k] && step.bytes < 1200) {
         std::cerr << "    ours    " << printable(c.run.output.substr(offset, step.bytes)) << "\n    ncurses "
-                  << printable(c.replay.output.substr(theirOffset, c.replay.bytes[k])) << "\n";
+                  << printable(c.plain.output.substr(theirOffset, c.plain.bytes[k])) << "\n";
       }
       offset += step.bytes;
-      theirOffset += c.replay.bytes[k];
+      theirOffset += c.plain.bytes[k];
     }
   }
 }
@@ -161,26 +201,33 @@ int main(int argc, char** argv) {
     }
 
     const colorsetup::testing::ScratchFolder work;
-    const ReplayTerminals terminals = compileReplayTerminals(work.path());
-    const std::vector<Colours> colourings{{"256 colours", std::nullopt, terminals.indexed},
-                                          {"24-bit colour", "truecolor", terminals.direct}};
+    std::vector<std::string> ncursesTerms;
+    for (const Terminal& terminal : terminals()) {
+      ncursesTerms.push_back(terminal.ncursesTerm);
+    }
+    const ReplayTerminals replayTerminals = compileReplayTerminals(work.path(), ncursesTerms);
     std::vector<Captured> captures;
-    for (const Colours& colours : colourings) {
-      for (const Session& session : benchSessions()) {
-        printProgress("session " + session.name + ", " + colours.name);
-        Captured captured{session, colours, runSession(session, {program, colours.colorterm}), {}};
-        captured.replay =
-            replayThroughNcurses(screensOf(captured.run), terminals, colours.ncursesTerminal, replayProgram);
-        captures.push_back(std::move(captured));
+    for (const Session& session : benchSessions()) {
+      for (const Terminal& terminal : terminals()) {
+        printProgress("session " + session.name + ", " + terminal.name);
+        Captured c{session, terminal, runSession(session, {program, terminal.term, terminal.colorterm}), {}, {}, {}};
+        const std::vector<CapturedScreen> screens = screensOf(c.run);
+        c.plain =
+            replayThroughNcurses(screens, replayTerminals, terminal.ncursesTerm, NcursesStart::plain, replayProgram);
+        c.defaultColours = replayThroughNcurses(screens, replayTerminals, terminal.ncursesTerm,
+                                                NcursesStart::defaultColours, replayProgram);
+        c.floor = changedGlyphBytes(screens);
+        captures.push_back(std::move(c));
       }
     }
     if (detail) {
       printDetail(captures);
     }
-    const SessionRun floorRun = runSession({"floor", floorKeys()}, {floorProgram, std::nullopt});
+    const SessionRun floorRun = runSession({"floor", floorKeys(), true, "Floor: one coloured line"},
+                                           {floorProgram, "xterm-256color", std::nullopt});
 
     printProgress("start-up and echo, " + std::to_string(timedRuns) + " runs each");
-    const Captured& longRun = captures.at(1);
+    const Captured& longRun = find(captures, "long", "xterm-256color");
     const Measured ours{program, longRun.run.steps.at(0).bytes, longRun.run.steps.at(1).bytes};
     const Measured floor{floorProgram, floorRun.steps.at(0).bytes, floorRun.steps.at(1).bytes};
     std::vector<double> ourStartups, floorStartups, ourEchoes, floorEchoes;
@@ -209,8 +256,10 @@ int main(int argc, char** argv) {
     const double floorInstructions = static_cast<double>(instructions(floorProgram, floorKeys(), totalsOf(floorRun)));
 
     std::vector<Row> rows;
-    for (const Captured& captured : captures) {
-      addByteRows(rows, captured);
+    addFirstScreenRows(rows, find(captures, "defaults", "xterm-256color"));
+    addFirstScreenRows(rows, find(captures, "defaults", "24-bit"));
+    for (const Terminal& terminal : terminals()) {
+      addPasteRows(rows, find(captures, "paste", terminal.name));
     }
     const double startup = median(ourStartups);
     const double floorStartup = median(floorStartups);
@@ -224,15 +273,16 @@ int main(int argc, char** argv) {
     const double floorPeak = median(floorPeaks);
     rows.push_back(
         {"peak resident set, KiB (defaults)", fixed(peak, 0), fixed(floorPeak, 0), ratio(peak, floorPeak), "<= 1.50"});
-    for (std::size_t k = 0; k < 2; ++k) {
-      const Captured& captured = captures.at(k);
+    for (const std::string_view name : {"defaults", "long"}) {
+      const Captured& captured = find(captures, name, "xterm-256color");
       const auto count = static_cast<double>(instructions(program, captured.session.keys, totalsOf(captured.run)));
       rows.push_back({"instructions under callgrind (" + captured.session.name + ")", fixed(count, 0),
                       fixed(floorInstructions, 0), ratio(count, floorInstructions), ""});
     }
 
     std::ostringstream figures;
-    figures << markdownTable(rows) << "\n"
+    figures << sessionTable(captures) << "\n"
+            << markdownTable(rows) << "\n"
             << "Machine: " << machineAtStart << " at the start; " << machineDescription() << " at the end.\n"
             << "Peak memory counts only where it exceeds the " << inherited
             << " KiB of the process that starts the program.\n";

@@ -1,6 +1,9 @@
 // Draws a file of captured screens through ncurses, one refresh per screen,
 // into an output file, and prints after each screen how many bytes ncurses
-// has written so far. The terminal's size comes from LINES and COLUMNS.
+// has written so far. The terminal's size comes from LINES and COLUMNS. Given
+// "default-colours", ncurses starts with `use_default_colors`, as a program
+// does that leaves the terminal's own colours alone; otherwise it starts in
+// its own white on black.
 #include "CapturedScreen.h"
 
 #include <array>
@@ -38,7 +41,11 @@ int terminalColor(int pcColor) {
   if (COLORS > 256) {
     return palette.at(index);
   }
-  return COLORS == 256 ? paletteEntries.at(index) : ansiOrder.at(index % 8) + (pcColor & 8);
+  if (COLORS == 256) {
+    return paletteEntries.at(index);
+  }
+  // With eight colours the bright ones are the bold ones, which the cell says.
+  return ansiOrder.at(index % 8) + (COLORS >= 16 ? (pcColor & 8) : 0);
 }
 
 class Pairs {
@@ -65,7 +72,9 @@ void drawScreen(const CapturedScreen& screen, Pairs& pairs) {
       const std::array<wchar_t, 2> text{static_cast<wchar_t>(cell.glyph), L'\0'};
       int pair = pairs.pairFor(cell);
       cchar_t character{};
-      setcchar(&character, text.data(), cell.blink ? A_BLINK : A_NORMAL, 0, &pair);
+      const attr_t look =
+          (cell.blink ? A_BLINK : A_NORMAL) | (cell.bold ? A_BOLD : A_NORMAL) | (cell.reverse ? A_REVERSE : A_NORMAL);
+      setcchar(&character, text.data(), look, 0, &pair);
       mvwadd_wch(stdscr, row, column, &character);
     }
   }
@@ -98,8 +107,9 @@ void shapeCursorAndRing(int output, const CapturedScreen& screen, CursorShape& s
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: bench_replay SCREENS TERM OUTPUT\n";
+  const bool defaultColours = argc == 5 && std::string_view(argv[4]) == "default-colours";
+  if (argc != 4 && !defaultColours) {
+    std::cerr << "usage: bench_replay SCREENS TERM OUTPUT [default-colours]\n";
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -113,7 +123,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   start_color();
-  use_default_colors();
+  if (defaultColours) {
+    use_default_colors();
+  }
   typeahead(-1);
   Pairs pairs;
   CursorShape shown = CursorShape::block;

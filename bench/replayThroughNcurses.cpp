@@ -56,14 +56,17 @@ void checkShowsScreens(const Replay& replay, const std::vector<CapturedScreen>& 
 
 } // namespace
 
-ReplayTerminals compileReplayTerminals(const std::filesystem::path& folder) {
+ReplayTerminals compileReplayTerminals(const std::filesystem::path& folder, const std::vector<std::string>& terms) {
   ReplayTerminals terminals;
   terminals.terminfo = folder / "terminfo";
   const auto source = folder / "bench.ti";
-  std::ofstream(source) << terminals.indexed
-                        << "|xterm-256color on the main screen,\n\tsmcup@, rmcup@, use=xterm-256color,\n"
-                        << terminals.direct
-                        << "|xterm-direct2 on the main screen,\n\tsmcup@, rmcup@, use=xterm-direct2,\n";
+  {
+    std::ofstream out(source);
+    for (const std::string& term : terms) {
+      out << ReplayTerminals::nameFor(term) << "|" << term << " on the main screen,\n\tsmcup@, rmcup@, use=" << term
+          << ",\n";
+    }
+  }
   runCommand("tic -x -o " + shellQuoted(terminals.terminfo) + " " + shellQuoted(source) + " 2>&1");
   if (!std::filesystem::exists(terminals.terminfo)) {
     throw std::runtime_error("tic made no terminal descriptions; is ncurses-term installed?");
@@ -72,7 +75,7 @@ ReplayTerminals compileReplayTerminals(const std::filesystem::path& folder) {
 }
 
 Replay replayThroughNcurses(const std::vector<CapturedScreen>& screens, const ReplayTerminals& terminals,
-                            const std::string& terminalName, const std::string& replayProgram) {
+                            const std::string& term, NcursesStart start, const std::string& replayProgram) {
   const testing::ScratchFolder folder;
   const auto screensFile = folder.path() / "screens.txt";
   const auto outputFile = folder.path() / "ncurses.out";
@@ -83,7 +86,8 @@ Replay replayThroughNcurses(const std::vector<CapturedScreen>& screens, const Re
   std::istringstream offsets(
       runCommand("TERMINFO=" + shellQuoted(terminals.terminfo) + " LINES=" + std::to_string(screenRows) +
                  " COLUMNS=" + std::to_string(screenColumns) + " " + shellQuoted(replayProgram) + " " +
-                 shellQuoted(screensFile) + " " + terminalName + " " + shellQuoted(outputFile)));
+                 shellQuoted(screensFile) + " " + ReplayTerminals::nameFor(term) + " " + shellQuoted(outputFile) +
+                 (start == NcursesStart::defaultColours ? " default-colours" : "")));
   Replay replay;
   std::size_t previous = 0;
   for (std::size_t offset = 0; offsets >> offset;) {

@@ -34,41 +34,44 @@ std::string readWhole(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string markdownTable(const std::vector<Row>& rows) {
-  std::vector<Row> all{{"Figure", "ours", "ncurses / floor", "ratio", "target"}};
-  all.insert(all.end(), rows.begin(), rows.end());
-  std::array<std::size_t, 5> widths{};
-  const auto fields = [](const Row& row) {
-    return std::array{&row.figure, &row.ours, &row.other, &row.ratio, &row.target};
-  };
-  for (const Row& row : all) {
-    const auto cells = fields(row);
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-      widths.at(k) = std::max(widths.at(k), cells.at(k)->size());
+std::string markdownTable(const std::vector<Column>& columns, const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const Column& column : columns) {
+    widths.push_back(column.title.size());
+  }
+  for (const auto& row : rows) {
+    for (std::size_t k = 0; k < row.size() && k < widths.size(); ++k) {
+      widths[k] = std::max(widths[k], row[k].size());
     }
   }
   std::ostringstream out;
-  const auto line = [&](const Row& row) {
-    const auto cells = fields(row);
+  const auto line = [&](const auto& cellAt) {
     out << "|";
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-      const bool left = k == 0 || k == 4;
-      out << " " << (left ? std::left : std::right) << std::setw(static_cast<int>(widths.at(k))) << *cells.at(k)
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      out << " " << (columns[k].left ? std::left : std::right) << std::setw(static_cast<int>(widths[k])) << cellAt(k)
           << " |";
     }
     out << "\n";
   };
-  line(all.front());
+  line([&](std::size_t k) { return columns[k].title; });
   out << "|";
-  for (std::size_t k = 0; k < widths.size(); ++k) {
-    const bool left = k == 0 || k == 4;
-    out << (left ? ":" : "-") << std::string(widths.at(k), '-') << (left ? "-" : ":") << "|";
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    out << (columns[k].left ? ":" : "-") << std::string(widths[k], '-') << (columns[k].left ? "-" : ":") << "|";
   }
   out << "\n";
-  for (std::size_t k = 1; k < all.size(); ++k) {
-    line(all[k]);
+  for (const auto& row : rows) {
+    line([&](std::size_t k) { return k < row.size() ? row[k] : std::string(); });
   }
   return out.str();
+}
+
+std::string markdownTable(const std::vector<Row>& rows) {
+  std::vector<std::vector<std::string>> cells;
+  for (const Row& row : rows) {
+    cells.push_back({row.figure, row.ours, row.other, row.ratio, row.target});
+  }
+  return markdownTable(
+      {{"Figure", true}, {"ours", false}, {"ncurses / floor", false}, {"ratio", false}, {"target", true}}, cells);
 }
 
 std::string machineDescription() {

@@ -16,6 +16,12 @@ struct Row {
 
 std::string markdownTable(const std::vector<Row>& rows);
 
+struct Column {
+  std::string title;
+  bool left = false; // text; numbers go to the right
+};
+std::string markdownTable(const std::vector<Column>& columns, const std::vector<std::vector<std::string>>& rows);
+
 // Processors, their model and the load averages, as the machine tells them.
 std::string machineDescription();
 

@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 using testing::PtySession;
 
 constexpr auto strace = "/usr/bin/strace";
-// Long enough for the key decoder to tell a lone Esc from the start of a
-// sequence.
-constexpr auto quietPeriod = 150ms;
+// Longer than the key decoder's wait after a lone Esc, so that its answer
+// and anything after it count as one.
+constexpr auto quietPeriod = 60ms;
 
 std::string readWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,16 +32,15 @@ std::string readWhole(const std::filesystem::path& path) {
 } // namespace
 
 std::vector<std::size_t> terminalWrites(const std::string& straceLog) {
-  // write(3</dev/pts/4>, "..."..., 120) = 120, or writev(1</dev/pts/4>, [...], 2) = 120: the
-  // program writes to a description of the terminal of its own, and its
-  // other writes go to files and to the pipe that wakes it.
-  static const std::regex call(R"(^(?:\d+ +)?(write|writev|pwrite64)\(\d+<(/dev/pts/\d+|/dev/tty\w*)>,.* = (\d+)$)");
+  // write(3</dev/pts/4>, "..."..., 120) = 120, or writev(1</dev/pts/4>, [...], 2) = 120:
+  // the program writes to the terminal through a descriptor of its own.
+  static const std::regex call(R"(^(?:\d+ +)?(write|writev|pwrite64)\(\d+</dev/(?:pts/\d+|tty[^>]*)>,.* = (\d+)$)");
   std::vector<std::size_t> writes;
   std::istringstream lines(straceLog);
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
     if (std::regex_match(line, match, call)) {
-      writes.push_back(std::stoul(match[3].str()));
+      writes.push_back(std::stoul(match[2].str()));
     }
   }
   return writes;
@@ -63,11 +62,16 @@ void attributeWrites(std::vector<Step>& steps, const std::vector<std::size_t>& w
 
 SessionRun runSession(const Session& session, const RunSetup& setup) {
   const testing::ScratchFolder folder;
-  folder.addPrerequisites();
+  if (session.debuggerPresent) {
+    folder.addPrerequisites();
+  } else {
+    folder.writeFile("IBM0COLO.DRV");
+  }
   const testing::ScratchFolder logs;
   const auto log = logs.path() / "strace.log";
   testing::SessionOptions options;
   options.folder = folder.path();
+  options.term = setup.term;
   options.colorterm = setup.colorterm;
   options.quietPeriod = quietPeriod;
   options.command = {strace, "-qq",         "-y", "-e",         "trace=write,writev,pwrite64",
@@ -75,7 +79,7 @@ SessionRun runSession(const Session& session, const RunSetup& setup) {
 
   SessionRun run;
   PtySession pty(options);
-  if (!testing::waitForPrompt(pty)) {
+  if (!testing::waitForPrompt(pty, session.firstPrompt)) {
     throw std::runtime_error("the program shows no first prompt\n" + pty.describe());
   }
   run.steps.push_back({"start", pty.terminalOutput().size(), 0, captureScreen(pty.terminal())});

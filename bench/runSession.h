@@ -13,6 +13,7 @@ namespace colorsetup::bench {
 // How the program is started for a session.
 struct RunSetup {
   std::string binary;
+  std::string term = "xterm-256color";
   std::optional<std::string> colorterm;
 };
 
@@ -31,13 +32,14 @@ struct SessionRun {
 };
 
 // Runs the program through the session's keys in a pseudo-terminal of 80x25
-// with TERM=xterm-256color, in a scratch folder with the two files it insists
-// on, under strace to count its write calls. After each key it waits until
+// with the setup's TERM, in a scratch folder with the two files it insists
+// on (or only the driver), under strace to count its write calls. After each key it waits until
 // the output has come to rest and the program waits for a key again.
 SessionRun runSession(const Session& session, const RunSetup& setup);
 
-// Writes to the terminal, in the order strace logged them, as their byte
-// counts. Calls to other descriptors, such as the patch script, are left out.
+// Writes to the terminal, in the order strace logged them with the paths of
+// their descriptors (-y), as their byte counts. Calls to other files, such as
+// the patch script, are left out.
 std::vector<std::size_t> terminalWrites(const std::string& straceLog);
 
 // Gives each step the write calls whose bytes it received.
