@@ -91,8 +91,9 @@ std::vector<Session> benchSessions() {
       // Two prompts and the question, then after each "continue" three more
       // prompts and the question again: 31 rows, the last the question.
       {"prerequisites", parseKeys(std::string(30, '\r') + "q\r"), false, "DEBUG.COM must be"},
-      // After four refused lines the answer starts on row 24: its 80th and
-      // 160th digits scroll the screen. Too large, so the question comes again.
+      // After four refused lines the answer starts on row 24: its 79th and
+      // 159th digits, in column 80, scroll the screen, and so does its Enter.
+      // Too large, so the question comes again.
       {"number", parseKeys(repeated("1,2\r", 4) + std::string(170, '9') + "\r\r\r\r\r\ry\r")},
   };
 }

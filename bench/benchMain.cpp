@@ -98,6 +98,7 @@ std::vector<std::string> sessionRow(const Captured& c) {
 
 std::string sessionTable(const std::vector<Captured>& captures) {
   std::vector<std::vector<std::string>> rows;
+  rows.reserve(captures.size());
   for (const Captured& captured : captures) {
     rows.push_back(sessionRow(captured));
   }

@@ -36,6 +36,7 @@ std::string readWhole(const std::filesystem::path& path) {
 
 std::string markdownTable(const std::vector<Column>& columns, const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::size_t> widths;
+  widths.reserve(columns.size());
   for (const Column& column : columns) {
     widths.push_back(column.title.size());
   }
@@ -67,6 +68,7 @@ std::string markdownTable(const std::vector<Column>& columns, const std::vector<
 
 std::string markdownTable(const std::vector<Row>& rows) {
   std::vector<std::vector<std::string>> cells;
+  cells.reserve(rows.size());
   for (const Row& row : rows) {
     cells.push_back({row.figure, row.ours, row.other, row.ratio, row.target});
   }
