@@ -11,6 +11,8 @@ GridPainter::GridPainter(TerminalCapabilities capabilities, GlyphBytes glyphs)
       mover_(capabilities_) {}
 
 void GridPainter::paint(std::string& out, const ScreenView& screen) {
+  // Hidden or not: the terminal's own cursor shows there after the run.
+  cursorCell_ = Place{screen.cursor.position.row - 1, screen.cursor.position.column - 1};
   scrollIfShorter(out, screen);
   clearIfShorter(out, screen);
   drawGrid(out, screen);
@@ -76,10 +78,12 @@ int GridPainter::scrollSaving(const ScreenView& screen, int top) const {
 int GridPainter::cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const {
   int cells = 0;
   for (int column = 0; column < screenColumns; ++column) {
-    cells += shown_.at(static_cast<std::size_t>(shownRow) * screenColumns + static_cast<std::size_t>(column)) !=
-                     wantedAt(screen, {wantedRow, column})
-                 ? 1
-                 : 0;
+    const Place place{wantedRow, column};
+    cells +=
+        looksAlike(shown_.at(static_cast<std::size_t>(shownRow) * screenColumns + static_cast<std::size_t>(column)),
+                   wantedAt(screen, place), place)
+            ? 0
+            : 1;
   }
   return cells;
 }
@@ -131,7 +135,7 @@ void GridPainter::clearIfShorter(std::string& out, const ScreenView& screen) {
   for (int row = 0; row < gridRowsShown(); ++row) {
     for (int column = 0; column < screenColumns; ++column) {
       const TerminalCell wanted = wantedAt(screen, {row, column});
-      changed += shownInGrid({row, column}) != wanted ? 1 : 0;
+      changed += looksAlike(shownInGrid({row, column}), wanted, {row, column}) ? 0 : 1;
       if (wanted.code == ' ' && ++blanks.at(indexOf(wanted.pen)) > (commonest ? blanks.at(indexOf(*commonest)) : 0)) {
         commonest = wanted.pen;
       }
@@ -169,7 +173,7 @@ void GridPainter::drawGrid(std::string& out, const ScreenView& screen) {
     for (int column = 0; column < screenColumns;) {
       const Place place{row, column};
       const TerminalCell wanted = wantedAt(screen, place);
-      if (shownInGrid(place) == wanted) {
+      if (looksAlike(shownInGrid(place), wanted, place)) {
         ++column;
       } else if (const int erased = eraseBlanks(out, screen, place); erased > 0) {
         column += erased;
@@ -257,7 +261,7 @@ int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place p
   int end = place.column;
   int lastChange = place.column;
   for (; end < screenColumns && wantedAt(screen, {place.row, end}) == blank; ++end) {
-    lastChange = shownInGrid({place.row, end}) != blank ? end : lastChange;
+    lastChange = looksAlike(shownInGrid({place.row, end}), blank, {place.row, end}) ? lastChange : end;
   }
   const auto span = static_cast<std::size_t>(lastChange) - static_cast<std::size_t>(place.column) + 1;
   const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
@@ -284,6 +288,13 @@ int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place p
     shownInGrid({place.row, column}) = blank;
   }
   return erased;
+}
+
+// A blank shows nothing of its foreground and blink, except where the cursor
+// takes its colour.
+bool GridPainter::looksAlike(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const {
+  return shown == wanted || (shown && shown->code == ' ' && wanted.code == ' ' &&
+                             shown->pen.background == wanted.pen.background && place != cursorCell_);
 }
 
 GridPainter::TerminalCell GridPainter::wantedAt(const ScreenView& screen, Place place) {

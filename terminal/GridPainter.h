@@ -63,6 +63,8 @@ private:
   [[nodiscard]] std::int64_t paintCost(const BorderArea& area) const;
   [[nodiscard]] int gridRowsShown() const;
   int eraseBlanks(std::string& out, const ScreenView& screen, Place place);
+  [[nodiscard]] bool looksAlike(const std::optional<TerminalCell>& shown, const TerminalCell& wanted,
+                                Place place) const;
   static TerminalCell wantedAt(const ScreenView& screen, Place place);
   static Pen borderPen(const ScreenView& screen);
   void drawCell(std::string& out, Place place, const TerminalCell& cell);
@@ -84,6 +86,7 @@ private:
   std::array<BorderArea, 2> border_;
   std::optional<PenState> pen_;
   std::optional<Place> cursor_;
+  std::optional<Place> cursorCell_; // where the text screen has its cursor
 };
 
 } // namespace colorsetup

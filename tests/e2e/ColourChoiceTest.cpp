@@ -117,7 +117,7 @@ TEST_F(ColourChoiceTest, ChosenColoursReachTheScreenAndTheScript) {
 
   session.type("Y\r");
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
-  const auto blinkingGreenBlank = [](const ScreenCell& cell) { return cell == ScreenCell{U' ', 2, 0, true}; };
+  const auto blinkingGreenBlank = [](const ScreenCell& cell) { return looksLike(cell, ScreenCell{U' ', 2, 0, true}); };
   EXPECT_EQ(terminal.cellsNotMatching({1, 1, screenRows, screenColumns}, blinkingGreenBlank), "") << session.describe();
   EXPECT_EQ(terminal.cursor(), (ScreenPosition{2, 1}));
   EXPECT_TRUE(terminal.cursorVisible());

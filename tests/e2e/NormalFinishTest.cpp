@@ -25,7 +25,7 @@ using testing::terminalDefaultColor;
 constexpr ScreenArea grid{1, 1, screenRows, screenColumns};
 
 bool blankInBlinkingGreenOnBlack(const ScreenCell& cell) {
-  return cell == ScreenCell{U' ', 2, 0, true};
+  return looksLike(cell, ScreenCell{U' ', 2, 0, true});
 }
 
 struct TerminalKind {

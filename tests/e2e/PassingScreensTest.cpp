@@ -51,7 +51,7 @@ Look textAt(ScreenPosition place, std::string_view text, int foreground, bool bl
   return [=](const VirtualTerminal& terminal) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const ScreenCell cell = terminal.cell(place.row, place.column + static_cast<int>(i));
-      if (cell != ScreenCell{static_cast<char32_t>(text[i]), foreground, 0, blink}) {
+      if (!looksLike(cell, ScreenCell{static_cast<char32_t>(text[i]), foreground, 0, blink})) {
         return false;
       }
     }

@@ -10,7 +10,7 @@ namespace colorsetup::testing {
 namespace {
 
 bool blinkingGreenOnBlack(const ScreenCell& cell) {
-  return cell.foreground == 2 && cell.background == 0 && cell.blink;
+  return looksLike(cell, ScreenCell{cell.glyph, 2, 0, true});
 }
 
 } // namespace

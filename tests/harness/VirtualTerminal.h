@@ -43,6 +43,13 @@ struct ScreenCell {
 };
 std::ostream& operator<<(std::ostream& out, const ScreenCell& cell);
 
+// Whether a cell away from the cursor looks as wanted: a blank shows nothing
+// of its foreground, bold and blink.
+inline bool looksLike(const ScreenCell& shown, const ScreenCell& wanted) {
+  const bool blanks = shown.glyph == U' ' && wanted.glyph == U' ' && !shown.reverse && !wanted.reverse;
+  return shown == wanted || (blanks && shown.background == wanted.background);
+}
+
 // A colour as the terminal received it: its own, an index of its palette, or
 // an RGB value 0xRRGGBB.
 struct ReceivedColor {

@@ -106,6 +106,10 @@ TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
          write(s, 11, 1, "y", 0x17);
        },
        "<cup 9,79>xy"},
+      {"a blank's foreground and blink, which do not show", bce, grid, [](Screen& s) { write(s, 10, 40, " ", 0x9e); },
+       ""},
+      {"the same under the cursor, at the top left, which shows in the foreground", bce, grid,
+       [](Screen& s) { write(s, 1, 1, " ", 0x9e); }, "<cup 0,0><blink><fg 11> "},
       {"the end of a line blanked to the end of its row", bce, grid,
        [](Screen& s) { write(s, 5, 61, std::string(20, ' '), 0x17); }, "<hpa 60><el>"},
       {"a run in the middle of a row blanked", bce, grid,

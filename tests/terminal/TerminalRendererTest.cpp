@@ -91,7 +91,11 @@ public:
     for (int row = 1; row <= size_.rows; ++row) {
       for (int column = 1; column <= size_.columns; ++column) {
         const ScreenCell shown = terminal_.cell(row, column);
-        if (shown != wanted(image, row, column) && ++found <= 5) {
+        const bool underCursor = image.cursor.position == ScreenPosition{row, column};
+        // Under the cursor even a blank's foreground shows.
+        const bool alike =
+            underCursor ? shown == wanted(image, row, column) : looksLike(shown, wanted(image, row, column));
+        if (!alike && ++found <= 5) {
           out << "row " << row << " column " << column << ": " << shown << ", wanted " << wanted(image, row, column)
               << "\n";
         }
