@@ -47,72 +47,101 @@ void GridPainter::fitTo(TerminalSize size) {
 
 namespace {
 
-// The text screen scrolls rows up to its last but one; the first row stays
-// where a message scrolls below it.
-constexpr int scrollBottom = screenRows - 2;
 constexpr int scrollCost = 24; // two scroll regions, a move and the scroll, about
 
 } // namespace
 
-// Where the text screen moved its rows up by one, the terminal moves what it
-// shows of them too, for a few sequences instead of most of their cells.
+// Where the text screen moved some of its rows up by one, the terminal moves
+// what it shows of them too, for a few sequences instead of most of their
+// cells: the rows whose move saves most.
 void GridPainter::scrollIfShorter(std::string& out, const ScreenView& screen) {
-  if (capabilities_.scrollRegion.empty() || capabilities_.scrollForward.empty() || size_.rows <= scrollBottom) {
+  if (capabilities_.scrollRegion.empty() || capabilities_.scrollForward.empty()) {
     return;
   }
-  const int top = scrollSaving(screen, 1) >= scrollSaving(screen, 0) ? 1 : 0;
-  if (scrollSaving(screen, top) > scrollCost) {
-    scroll(out, screen, top);
+  const int rows = gridRowsShown();
+  std::array<int, screenRows> staying{}; // the cells to draw where the row stays
+  std::array<int, screenRows> moving{};  // where the row below moves up to it
+  for (int row = 0; row < rows; ++row) {
+    staying.at(static_cast<std::size_t>(row)) = cellsToDraw(screen, row, row);
+    moving.at(static_cast<std::size_t>(row)) = row + 1 < rows ? cellsToDraw(screen, row, row + 1) : 0;
+  }
+  int best = scrollCost;
+  std::optional<std::pair<int, int>> region;
+  for (int bottom = 1; bottom < rows; ++bottom) {
+    int saving = staying.at(static_cast<std::size_t>(bottom)) - cellsAfterScrollingIn(screen, bottom);
+    for (int top = bottom - 1; top >= 0; --top) {
+      saving += staying.at(static_cast<std::size_t>(top)) - moving.at(static_cast<std::size_t>(top));
+      if (saving > best) {
+        best = saving;
+        region = {top, bottom};
+      }
+    }
+  }
+  if (region) {
+    scroll(out, screen, region->first, region->second);
   }
 }
 
-// The cells the scroll of rows `top` to the last that scrolls saves drawing.
-int GridPainter::scrollSaving(const ScreenView& screen, int top) const {
-  int saving = 0;
-  for (int row = top; row < scrollBottom; ++row) {
-    saving += cellsToDraw(screen, row, row) - cellsToDraw(screen, row, row + 1);
-  }
-  return saving + cellsToDraw(screen, scrollBottom, scrollBottom) - screenColumns;
-}
-
+// The cells of the text screen's row `wantedRow` that differ from what the
+// terminal shows on `shownRow`.
 int GridPainter::cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const {
   int cells = 0;
   for (int column = 0; column < screenColumns; ++column) {
     const Place place{wantedRow, column};
-    cells +=
-        looksAlike(shown_.at(static_cast<std::size_t>(shownRow) * screenColumns + static_cast<std::size_t>(column)),
-                   wantedAt(screen, place), place)
-            ? 0
-            : 1;
+    cells += toDraw(shown_.at(static_cast<std::size_t>(shownRow) * screenColumns + static_cast<std::size_t>(column)),
+                    wantedAt(screen, place), place);
+  }
+  return cells;
+}
+
+// A cell that differs costs about its glyph, except for blanks where the
+// terminal erases in the colour set, whose runs go for a few bytes.
+int GridPainter::toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const {
+  const bool erasable = capabilities_.backColorErase && wanted.code == ' ';
+  return erasable || looksAlike(shown, wanted, place) ? 0 : 1;
+}
+
+int GridPainter::cellsAfterScrollingIn(const ScreenView& screen, int row) const {
+  const std::optional<TerminalCell> erased = erasedByScroll(screen, row);
+  int cells = 0;
+  for (int column = 0; column < screenColumns; ++column) {
+    cells += toDraw(erased, wantedAt(screen, {row, column}), {row, column});
   }
   return cells;
 }
 
 // The row that comes in shows the blanks the terminal erases in: the current
-// background where it erases in that, otherwise its own colours, which no
-// cell of the grid has. The region is the whole screen again at once, so that
-// nothing else is ever written inside it.
-void GridPainter::scroll(std::string& out, const ScreenView& screen, int top) {
-  const TerminalCell incoming = wantedAt(screen, {scrollBottom, screenColumns - 1});
-  const bool erasesInPen = capabilities_.backColorErase && incoming.code == ' ';
-  if (erasesInPen) {
-    setPen(out, incoming.pen);
+// background, set to the row's last blank, where it erases in that; otherwise
+// its own colours, which no cell of the grid has.
+std::optional<GridPainter::TerminalCell> GridPainter::erasedByScroll(const ScreenView& screen, int row) const {
+  const TerminalCell last = wantedAt(screen, {row, screenColumns - 1});
+  if (capabilities_.backColorErase && last.code == ' ') {
+    return last;
   }
-  out += withParameters(capabilities_.scrollRegion, top, scrollBottom);
+  return std::nullopt;
+}
+
+// The region is the whole screen again at once, so that nothing else is ever
+// written inside it.
+void GridPainter::scroll(std::string& out, const ScreenView& screen, int top, int bottom) {
+  const std::optional<TerminalCell> erased = erasedByScroll(screen, bottom);
+  if (erased) {
+    setPen(out, erased->pen);
+  }
+  out += withParameters(capabilities_.scrollRegion, top, bottom);
   cursor_.reset();
-  moveTo(out, {scrollBottom, 0});
+  moveTo(out, {bottom, 0});
   out += capabilities_.scrollForward + withParameters(capabilities_.scrollRegion, 0, size_.rows - 1);
   cursor_.reset();
   const auto rowAt = [this](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * screenColumns; };
-  std::copy(rowAt(top + 1), rowAt(scrollBottom + 1), rowAt(top));
-  std::fill(rowAt(scrollBottom), rowAt(scrollBottom + 1),
-            erasesInPen ? std::optional(TerminalCell{' ', incoming.pen}) : std::nullopt);
+  std::copy(rowAt(top + 1), rowAt(bottom + 1), rowAt(top));
+  std::fill(rowAt(bottom), rowAt(bottom + 1), erased);
   // Whole lines scroll, the border beside the grid too: only the new line's
   // part of it may differ.
   const std::optional<Pen> border = border_[0].shows;
-  if (size_.columns > screenColumns && border && (!erasesInPen || *border != incoming.pen)) {
+  if (size_.columns > screenColumns && border && (!erased || erased->pen != *border)) {
     setPen(out, *border);
-    paintArea(out, {scrollBottom, screenColumns, scrollBottom + 1, size_.columns, border},
+    paintArea(out, {bottom, screenColumns, bottom + 1, size_.columns, border},
               capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty());
   }
 }

@@ -53,9 +53,11 @@ private:
   };
 
   void scrollIfShorter(std::string& out, const ScreenView& screen);
-  [[nodiscard]] int scrollSaving(const ScreenView& screen, int top) const;
   [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
-  void scroll(std::string& out, const ScreenView& screen, int top);
+  [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
+  [[nodiscard]] int cellsAfterScrollingIn(const ScreenView& screen, int row) const;
+  [[nodiscard]] std::optional<TerminalCell> erasedByScroll(const ScreenView& screen, int row) const;
+  void scroll(std::string& out, const ScreenView& screen, int top, int bottom);
   void clearIfShorter(std::string& out, const ScreenView& screen);
   void drawGrid(std::string& out, const ScreenView& screen);
   void paintBorder(std::string& out, const Pen& pen);
