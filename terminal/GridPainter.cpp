@@ -51,34 +51,39 @@ constexpr int scrollCost = 24; // two scroll regions, a move and the scroll, abo
 
 } // namespace
 
-// Where the text screen moved some of its rows up by one, the terminal moves
-// what it shows of them too, for a few sequences instead of most of their
-// cells: the rows whose move saves most.
+// Where the text screen moved some of its rows up, the terminal moves what it
+// shows of them too, for a few sequences instead of most of their cells: the
+// rows and the distance whose move saves most.
 void GridPainter::scrollIfShorter(std::string& out, const ScreenView& screen) {
   if (capabilities_.scrollRegion.empty() || capabilities_.scrollForward.empty()) {
     return;
   }
   const int rows = gridRowsShown();
   std::array<int, screenRows> staying{}; // the cells to draw where the row stays
-  std::array<int, screenRows> moving{};  // where the row below moves up to it
   for (int row = 0; row < rows; ++row) {
     staying.at(static_cast<std::size_t>(row)) = cellsToDraw(screen, row, row);
-    moving.at(static_cast<std::size_t>(row)) = row + 1 < rows ? cellsToDraw(screen, row, row + 1) : 0;
   }
   int best = scrollCost;
-  std::optional<std::pair<int, int>> region;
-  for (int bottom = 1; bottom < rows; ++bottom) {
-    int saving = staying.at(static_cast<std::size_t>(bottom)) - cellsAfterScrollingIn(screen, bottom);
-    for (int top = bottom - 1; top >= 0; --top) {
-      saving += staying.at(static_cast<std::size_t>(top)) - moving.at(static_cast<std::size_t>(top));
-      if (saving > best) {
-        best = saving;
-        region = {top, bottom};
+  std::optional<Scroll> chosen;
+  constexpr int farthest = 3; // a message and a prompt or two at most
+  for (int by = 1; by <= farthest; ++by) {
+    for (int bottom = by; bottom < rows; ++bottom) {
+      const std::optional<TerminalCell> erased = erasedByScroll(screen, bottom);
+      int saving = 0;
+      for (int row = bottom - by + 1; row <= bottom; ++row) {
+        saving += staying.at(static_cast<std::size_t>(row)) - cellsAfterScrollingIn(screen, row, erased);
+      }
+      for (int top = bottom - by; top >= 0; --top) {
+        saving += staying.at(static_cast<std::size_t>(top)) - cellsToDraw(screen, top, top + by);
+        if (saving > best) {
+          best = saving;
+          chosen = Scroll{top, bottom, by};
+        }
       }
     }
   }
-  if (region) {
-    scroll(out, screen, region->first, region->second);
+  if (chosen) {
+    scroll(out, screen, *chosen);
   }
 }
 
@@ -101,8 +106,8 @@ int GridPainter::toDraw(const std::optional<TerminalCell>& shown, const Terminal
   return erasable || looksAlike(shown, wanted, place) ? 0 : 1;
 }
 
-int GridPainter::cellsAfterScrollingIn(const ScreenView& screen, int row) const {
-  const std::optional<TerminalCell> erased = erasedByScroll(screen, row);
+int GridPainter::cellsAfterScrollingIn(const ScreenView& screen, int row,
+                                       const std::optional<TerminalCell>& erased) const {
   int cells = 0;
   for (int column = 0; column < screenColumns; ++column) {
     cells += toDraw(erased, wantedAt(screen, {row, column}), {row, column});
@@ -123,25 +128,33 @@ std::optional<GridPainter::TerminalCell> GridPainter::erasedByScroll(const Scree
 
 // The region is the whole screen again at once, so that nothing else is ever
 // written inside it.
-void GridPainter::scroll(std::string& out, const ScreenView& screen, int top, int bottom) {
-  const std::optional<TerminalCell> erased = erasedByScroll(screen, bottom);
+void GridPainter::scroll(std::string& out, const ScreenView& screen, Scroll rows) {
+  const std::optional<TerminalCell> erased = erasedByScroll(screen, rows.bottom);
   if (erased) {
     setPen(out, erased->pen);
   }
-  out += withParameters(capabilities_.scrollRegion, top, bottom);
+  out += withParameters(capabilities_.scrollRegion, rows.top, rows.bottom);
   cursor_.reset();
-  moveTo(out, {bottom, 0});
-  out += capabilities_.scrollForward + withParameters(capabilities_.scrollRegion, 0, size_.rows - 1);
+  moveTo(out, {rows.bottom, 0});
+  if (rows.by > 1 && !capabilities_.scrollForwardBy.empty()) {
+    out += withParameters(capabilities_.scrollForwardBy, rows.by);
+  } else {
+    for (int line = 0; line < rows.by; ++line) {
+      out += capabilities_.scrollForward;
+    }
+  }
+  out += withParameters(capabilities_.scrollRegion, 0, size_.rows - 1);
   cursor_.reset();
   const auto rowAt = [this](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * screenColumns; };
-  std::copy(rowAt(top + 1), rowAt(bottom + 1), rowAt(top));
-  std::fill(rowAt(bottom), rowAt(bottom + 1), erased);
-  // Whole lines scroll, the border beside the grid too: only the new line's
+  const int firstIncoming = rows.bottom - rows.by + 1;
+  std::copy(rowAt(rows.top + rows.by), rowAt(rows.bottom + 1), rowAt(rows.top));
+  std::fill(rowAt(firstIncoming), rowAt(rows.bottom + 1), erased);
+  // Whole lines scroll, the border beside the grid too: only the new lines'
   // part of it may differ.
   const std::optional<Pen> border = border_[0].shows;
   if (size_.columns > screenColumns && border && (!erased || erased->pen != *border)) {
     setPen(out, *border);
-    paintArea(out, {bottom, screenColumns, bottom + 1, size_.columns, border},
+    paintArea(out, {firstIncoming, screenColumns, rows.bottom + 1, size_.columns, border},
               capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty());
   }
 }

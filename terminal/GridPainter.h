@@ -55,9 +55,16 @@ private:
   void scrollIfShorter(std::string& out, const ScreenView& screen);
   [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
   [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
-  [[nodiscard]] int cellsAfterScrollingIn(const ScreenView& screen, int row) const;
+  [[nodiscard]] int cellsAfterScrollingIn(const ScreenView& screen, int row,
+                                          const std::optional<TerminalCell>& erased) const;
   [[nodiscard]] std::optional<TerminalCell> erasedByScroll(const ScreenView& screen, int row) const;
-  void scroll(std::string& out, const ScreenView& screen, int top, int bottom);
+  // Rows top to bottom, up by `by`.
+  struct Scroll {
+    int top = 0;
+    int bottom = 0;
+    int by = 1;
+  };
+  void scroll(std::string& out, const ScreenView& screen, Scroll rows);
   void clearIfShorter(std::string& out, const ScreenView& screen);
   void drawGrid(std::string& out, const ScreenView& screen);
   void paintBorder(std::string& out, const Pen& pen);

@@ -90,6 +90,7 @@ TerminalCapabilities readLoadedDescription() {
   capabilities.eraseCharacters = stringCapability("ech");
   capabilities.scrollRegion = stringCapability("csr");
   capabilities.scrollForward = stringCapability("ind");
+  capabilities.scrollForwardBy = stringCapability("indn");
   capabilities.foreground = stringCapability("setaf");
   capabilities.background = stringCapability("setab");
   capabilities.resetAttributes = stringCapability("sgr0");

@@ -27,6 +27,7 @@ struct TerminalCapabilities {
   std::string eraseCharacters; // ech
   std::string scrollRegion;    // csr
   std::string scrollForward;   // ind
+  std::string scrollForwardBy; // indn
   std::string foreground;      // setaf
   std::string background;      // setab
   std::string resetAttributes; // sgr0

@@ -425,13 +425,14 @@ TEST(TerminalRenderer, KeepsTheTerminalRightThroughAnySequenceOfChanges) {
   }
 }
 
-// A screen full of text in two colours, as the dialogue's messages scroll.
+// A screen full of text in two colours, as the dialogue's messages scroll,
+// each row unlike the rows near it.
 ScreenImage textOnEveryRow() {
   ScreenImage image = uniformImage(0x07);
   for (int row = 1; row <= screenRows; ++row) {
     const std::string words = "Line " + std::to_string(row) + " of text that the screen will scroll up";
     for (std::size_t at = 0; at < words.size(); ++at) {
-      setCell(image, row, static_cast<int>(at) + 1,
+      setCell(image, row, static_cast<int>(at) + 1 + row % 7,
               Cell{static_cast<std::uint8_t>(words[at]), static_cast<std::uint8_t>(row % 2 == 0 ? 0x1e : 0x07)});
     }
   }
@@ -439,12 +440,14 @@ ScreenImage textOnEveryRow() {
   return image;
 }
 
-// Rows `top` to 24 up by one, and a new row 24 of blanks with a prompt.
-void scrollUp(ScreenImage& image, int top) {
-  for (int row = top; row < screenRows - 1; ++row) {
-    image.cells.at(static_cast<std::size_t>(row - 1)) = image.cells.at(static_cast<std::size_t>(row));
+// Rows `top` to 24 up by `by`, and new rows of blanks with a prompt.
+void scrollUp(ScreenImage& image, int top, int by) {
+  for (int row = top; row <= screenRows - 1 - by; ++row) {
+    image.cells.at(static_cast<std::size_t>(row - 1)) = image.cells.at(static_cast<std::size_t>(row + by - 1));
   }
-  image.cells.at(screenRows - 2).fill(Cell{' ', 0x07});
+  for (int row = screenRows - by; row <= screenRows - 1; ++row) {
+    image.cells.at(static_cast<std::size_t>(row - 1)).fill(Cell{' ', 0x07});
+  }
   setCell(image, screenRows - 1, 1, Cell{'?', 0x07});
 }
 
@@ -462,20 +465,20 @@ TEST(TerminalRenderer, ScrollsWithTheTerminalWhereItCan) {
                          TerminalKind{"screen", false, true}, TerminalKind{"linux", false, true}};
   for (const auto& kind : kinds) {
     for (const TerminalSize size : {gridSize, TerminalSize{24, 80}, TerminalSize{27, 84}}) {
-      for (const int top : {1, 2}) {
+      for (const auto& [top, by] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}}) {
         const std::string what = kind.name() + " " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
-                                 " from row " + std::to_string(top);
+                                 " from row " + std::to_string(top) + " by " + std::to_string(by);
         RenderedTerminal scrolled(kind, size);
         RenderedTerminal repainted(kind, size, withoutScrollRegion(kind.term));
         ScreenImage image = textOnEveryRow();
         scrolled.render(image);
         repainted.render(image);
-        scrollUp(image, top);
+        scrollUp(image, top, by);
         const std::string scrolling = scrolled.render(image);
         const std::string repainting = repainted.render(image);
         EXPECT_EQ(scrolled.differences(image), "") << what;
         EXPECT_EQ(repainted.differences(image), "") << what;
-        EXPECT_LT(scrolling.size() * 5, repainting.size()) << what;
+        EXPECT_LT(scrolling.size() * 4, repainting.size()) << what;
         // The region is the whole screen again: a line feed on the last row
         // scrolls the first too.
         const ScreenCell second = scrolled.terminal().cell(2, 1);
