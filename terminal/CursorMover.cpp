@@ -83,8 +83,8 @@ std::optional<std::string> CursorMover::alongColumn(int from, int to) const {
   return best;
 }
 
-// The column address, a few single steps left, the counted moves, or to the
-// right the glyphs already there written again.
+// The column address, a few single steps, the counted moves, or to the right
+// the glyphs already there written again.
 std::optional<std::string> CursorMover::alongRow(int row, int from, int to, const Reprint& reprint) const {
   if (from == to) {
     return std::string{};
@@ -94,6 +94,7 @@ std::optional<std::string> CursorMover::alongRow(int row, int from, int to, cons
     keepShorter(best, repeated(capabilities_.cursorLeft, from - to));
     keepShorter(best, filled(capabilities_.cursorLeftBy, from - to));
   } else {
+    keepShorter(best, repeated(capabilities_.cursorRight, to - from));
     keepShorter(best, filled(capabilities_.cursorRightBy, to - from));
     if (to - from <= longestReprint) {
       keepShorter(best, reprint(row, from, to));

@@ -81,6 +81,7 @@ TerminalCapabilities readLoadedDescription() {
   capabilities.carriageReturn = stringCapability("cr");
   capabilities.cursorLeft = stringCapability("cub1");
   capabilities.cursorLeftBy = stringCapability("cub");
+  capabilities.cursorRight = stringCapability("cuf1");
   capabilities.cursorRightBy = stringCapability("cuf");
   capabilities.cursorUp = stringCapability("cuu1");
   capabilities.cursorUpBy = stringCapability("cuu");

@@ -18,6 +18,7 @@ struct TerminalCapabilities {
   std::string carriageReturn;  // cr
   std::string cursorLeft;      // cub1
   std::string cursorLeftBy;    // cub
+  std::string cursorRight;     // cuf1
   std::string cursorRightBy;   // cuf
   std::string cursorUp;        // cuu1
   std::string cursorUpBy;      // cuu

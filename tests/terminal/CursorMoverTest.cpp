@@ -44,6 +44,7 @@ TEST(CursorMover, TakesTheShortestMoveTheTerminalOffers) {
       {"far left: the column, as short as counting and first", xterm, Place{3, 60}, {3, 10}, false, "\x1b[11G"},
       {"two right over cells that show in the colours set", xterm, Place{2, 3}, {2, 5}, true, "xx"},
       {"two right over cells in other colours", xterm, Place{2, 3}, {2, 5}, false, "\x1b[6G"},
+      {"one right over a cell in other colours", xterm, Place{2, 3}, {2, 4}, false, "\x1b[C"},
       {"one up", xterm, Place{5, 10}, {4, 10}, false, "\x1b[A"},
       {"three down: the row, as short as counting and first", xterm, Place{5, 10}, {8, 10}, false, "\x1b[9d"},
       {"the start of the next row", xterm, Place{5, 10}, {6, 0}, false, "\r\x1b[7d"},
