@@ -67,6 +67,10 @@ void GridPainter::scrollIfShorter(std::string& out, const ScreenView& screen) {
   std::optional<Scroll> chosen;
   constexpr int farthest = 3; // a message and a prompt or two at most
   for (int by = 1; by <= farthest; ++by) {
+    std::array<int, screenRows> moving{}; // where the row `by` below moves up to it
+    for (int row = 0; row + by < rows; ++row) {
+      moving.at(static_cast<std::size_t>(row)) = cellsToDraw(screen, row, row + by);
+    }
     for (int bottom = by; bottom < rows; ++bottom) {
       const std::optional<TerminalCell> erased = erasedByScroll(screen, bottom);
       int saving = 0;
@@ -74,7 +78,7 @@ void GridPainter::scrollIfShorter(std::string& out, const ScreenView& screen) {
         saving += staying.at(static_cast<std::size_t>(row)) - cellsAfterScrollingIn(screen, row, erased);
       }
       for (int top = bottom - by; top >= 0; --top) {
-        saving += staying.at(static_cast<std::size_t>(top)) - cellsToDraw(screen, top, top + by);
+        saving += staying.at(static_cast<std::size_t>(top)) - moving.at(static_cast<std::size_t>(top));
         if (saving > best) {
           best = saving;
           chosen = Scroll{top, bottom, by};
