@@ -190,6 +190,9 @@ TEST_P(BadScriptTest, IsRefusedNamingTheLine) {
   }
 }
 
+// The analyzer loses track of the edits' std::function storage inside the
+// parameter generator and reports a leak that LeakSanitizer does not see.
+// NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
 INSTANTIATE_TEST_SUITE_P(
     Faults, BadScriptTest,
     ::testing::Values(
