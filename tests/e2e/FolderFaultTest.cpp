@@ -34,6 +34,7 @@ using testing::expectFailureReport;
 using testing::expectOrdinaryEnding;
 using testing::PtySession;
 using testing::ScratchFolder;
+using testing::sessionIn;
 using testing::SessionOptions;
 using testing::waitForPrompt;
 
@@ -105,11 +106,7 @@ private:
 
 class FolderFaultTest : public ::testing::Test {
 protected:
-  [[nodiscard]] SessionOptions options() const {
-    SessionOptions options;
-    options.folder = folder.path();
-    return options;
-  }
+  [[nodiscard]] SessionOptions options() const { return sessionIn(folder.path()); }
 
   [[nodiscard]] SessionOptions optionsAs(const OrdinaryUser& user) const {
     SessionOptions options = this->options();

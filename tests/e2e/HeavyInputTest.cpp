@@ -31,6 +31,7 @@ using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::ScreenCell;
+using testing::sessionIn;
 using testing::SessionOptions;
 using testing::VirtualTerminal;
 using testing::waitForPrompt;
@@ -84,11 +85,7 @@ class HeavyInputTest : public ::testing::Test {
 protected:
   HeavyInputTest() { folder.addPrerequisites(); }
 
-  [[nodiscard]] SessionOptions options() const {
-    SessionOptions options;
-    options.folder = folder.path();
-    return options;
-  }
+  [[nodiscard]] SessionOptions options() const { return sessionIn(folder.path()); }
 
   // The rest of the run with the defaults; the script tells what the first
   // answer came to.

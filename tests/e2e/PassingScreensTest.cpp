@@ -24,6 +24,7 @@ using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::ScreenCell;
+using testing::sessionIn;
 using testing::SessionOptions;
 using testing::VirtualTerminal;
 using testing::waitForPrompt;
@@ -73,11 +74,7 @@ class PassingScreensTest : public ::testing::Test {
 protected:
   PassingScreensTest() { folder.addPrerequisites(); }
 
-  [[nodiscard]] SessionOptions options() const {
-    SessionOptions options;
-    options.folder = folder.path();
-    return options;
-  }
+  [[nodiscard]] SessionOptions options() const { return sessionIn(folder.path()); }
   // The first write of the script fails as a full disk does.
   [[nodiscard]] SessionOptions withDiskFull() const {
     SessionOptions options = this->options();

@@ -24,6 +24,7 @@ using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::ScreenCell;
+using testing::sessionIn;
 using testing::SessionOptions;
 using testing::waitForPrompt;
 
@@ -33,11 +34,7 @@ bool whiteOnBlack(const ScreenCell& cell) {
 
 class PrerequisitePromptTest : public ::testing::Test {
 protected:
-  [[nodiscard]] SessionOptions options() const {
-    SessionOptions options;
-    options.folder = folder.path();
-    return options;
-  }
+  [[nodiscard]] SessionOptions options() const { return sessionIn(folder.path()); }
 
   ScratchFolder folder;
 };

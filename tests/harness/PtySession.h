@@ -12,6 +12,7 @@
 #include <string_view>
 #include <sys/types.h>
 #include <termios.h>
+#include <utility>
 #include <vector>
 
 namespace colorsetup::testing {
@@ -47,6 +48,13 @@ struct SessionOptions {
   // How long the output must rest before the screen counts as settled.
   std::chrono::milliseconds quietPeriod = 100ms;
 };
+
+// The program's usual session, run in `folder`.
+inline SessionOptions sessionIn(std::filesystem::path folder) {
+  SessionOptions options;
+  options.folder = std::move(folder);
+  return options;
+}
 
 // How the process ended, as waitpid tells it.
 struct ProcessEnd {
