@@ -5,6 +5,7 @@
 #include "harness/PtySession.h"
 #include "harness/ScratchFolder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -31,16 +32,39 @@ std::string readWhole(const std::filesystem::path& path) {
 
 } // namespace
 
+namespace {
+
+// strace -xx shows every byte of a path or a buffer as \xHH.
+std::string decodedBytes(const std::string& shown) {
+  static const std::regex hexByte(R"(\\x([0-9a-f]{2}))");
+  std::string bytes;
+  for (auto byte = std::sregex_iterator(shown.begin(), shown.end(), hexByte); byte != std::sregex_iterator(); ++byte) {
+    bytes += static_cast<char>(std::stoi((*byte)[1].str(), nullptr, 16));
+  }
+  return bytes;
+}
+
+bool isTerminal(const std::string& path) {
+  return path.starts_with("/dev/pts/") || path.starts_with("/dev/tty");
+}
+
+} // namespace
+
 std::vector<std::size_t> terminalWrites(const std::string& straceLog) {
-  // write(3</dev/pts/4>, "..."..., 120) = 120, or writev(1</dev/pts/4>, [...], 2) = 120:
-  // the program writes to the terminal through a descriptor of its own.
-  static const std::regex call(R"(^(?:\d+ +)?(write|writev|pwrite64)\(\d+</dev/(?:pts/\d+|tty[^>]*)>,.* = (\d+)$)");
+  // write(3</dev/pts/4>, "\x1b..."..., 120) = 120, or writev(1</dev/pts/4>, [...], 2) = 120,
+  // the path and the bytes in hex: the program writes to the terminal through
+  // a descriptor of its own.
+  static const std::regex call(R"(^(?:\d+ +)?(?:write|writev|pwrite64)\(\d+<([^>]*)>, (.*) = (\d+)$)");
   std::vector<std::size_t> writes;
   std::istringstream lines(straceLog);
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
-    if (std::regex_match(line, match, call)) {
-      writes.push_back(std::stoul(match[2].str()));
+    if (std::regex_match(line, match, call) && isTerminal(decodedBytes(match[1].str()))) {
+      const std::size_t written = std::stoul(match[3].str());
+      // The terminal's line discipline sends each line feed as CR LF, so the
+      // call's bytes arrive one longer for each.
+      const std::string bytes = decodedBytes(match[2].str()).substr(0, written);
+      writes.push_back(written + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
     }
   }
   return writes;
@@ -58,6 +82,10 @@ void attributeWrites(std::vector<Step>& steps, const std::vector<std::size_t>& w
       ++step.writes;
     }
   }
+  if (written != stepEnd || write != writes.end()) {
+    throw std::runtime_error("the write calls hold " + std::to_string(written) + " bytes as received, the steps " +
+                             std::to_string(stepEnd));
+  }
 }
 
 SessionRun runSession(const Session& session, const RunSetup& setup) {
@@ -74,8 +102,9 @@ SessionRun runSession(const Session& session, const RunSetup& setup) {
   options.term = setup.term;
   options.colorterm = setup.colorterm;
   options.quietPeriod = quietPeriod;
-  options.command = {strace, "-qq",         "-y", "-e",         "trace=write,writev,pwrite64",
-                     "-e",   "signal=none", "-o", log.string(), setup.binary};
+  options.command = {
+      strace, "-qq",         "-y", "-xx",        "-s",        "1048576", "-e", "trace=write,writev,pwrite64",
+      "-e",   "signal=none", "-o", log.string(), setup.binary};
 
   SessionRun run;
   PtySession pty(options);

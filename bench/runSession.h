@@ -38,11 +38,13 @@ struct SessionRun {
 SessionRun runSession(const Session& session, const RunSetup& setup);
 
 // Writes to the terminal, in the order strace logged them with the paths of
-// their descriptors (-y), as their byte counts. Calls to other files, such as
-// the patch script, are left out.
+// their descriptors (-y) and their bytes (-xx), as the byte counts the
+// terminal receives of them: a line feed arrives as CR LF. Calls to other
+// files, such as the patch script, are left out.
 std::vector<std::size_t> terminalWrites(const std::string& straceLog);
 
-// Gives each step the write calls whose bytes it received.
+// Gives each step the write calls whose bytes it received; throws where the
+// calls and the steps do not hold the same bytes.
 void attributeWrites(std::vector<Step>& steps, const std::vector<std::size_t>& writes);
 
 } // namespace colorsetup::bench
