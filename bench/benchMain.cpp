@@ -180,7 +180,9 @@ void printProgress(const std::string& what) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // `--detail [SESSION]`: the steps of every session, or of one, and nothing else.
   const bool detail = argc > 1 && std::string_view(argv[1]) == "--detail";
+  const std::string onlySession = detail && argc > 2 ? argv[2] : "";
   const std::string readme = argc > 1 && !detail ? argv[1] : "";
   const std::string program = BENCH_COLORSETUP;
   const std::string floorProgram = BENCH_FLOOR;
@@ -188,12 +190,15 @@ int main(int argc, char** argv) {
   try {
     const std::string machineAtStart = machineDescription();
     // Memory first, while this process is small: its children start as copies of it.
-    printProgress("peak memory");
     const Session defaults = benchSessions().front();
     std::vector<double> ourPeaks;
     std::vector<double> floorPeaks;
     long inherited = 0;
-    for (int run = 0; run < memoryRuns; ++run) {
+    const int peakRuns = detail ? 0 : memoryRuns;
+    if (peakRuns > 0) {
+      printProgress("peak memory");
+    }
+    for (int run = 0; run < peakRuns; ++run) {
       const PeakMemory ours = peakMemory(program, defaults.keys);
       const PeakMemory floor = peakMemory(floorProgram, floorKeys());
       ourPeaks.push_back(static_cast<double>(ours.program));
@@ -209,6 +214,9 @@ int main(int argc, char** argv) {
     const ReplayTerminals replayTerminals = compileReplayTerminals(work.path(), ncursesTerms);
     std::vector<Captured> captures;
     for (const Session& session : benchSessions()) {
+      if (!onlySession.empty() && session.name != onlySession) {
+        continue;
+      }
       for (const Terminal& terminal : terminals()) {
         printProgress("session " + session.name + ", " + terminal.name);
         Captured c{session, terminal, runSession(session, {program, terminal.term, terminal.colorterm}), {}, {}, {}};
@@ -223,6 +231,7 @@ int main(int argc, char** argv) {
     }
     if (detail) {
       printDetail(captures);
+      return 0;
     }
     const SessionRun floorRun = runSession({"floor", floorKeys(), true, "Floor: one coloured line"},
                                            {floorProgram, "xterm-256color", std::nullopt});
