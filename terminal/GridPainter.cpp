@@ -13,10 +13,53 @@ GridPainter::GridPainter(TerminalCapabilities capabilities, GlyphBytes glyphs)
 void GridPainter::paint(std::string& out, const ScreenView& screen) {
   // Hidden or not: the terminal's own cursor shows there after the run.
   cursorCell_ = Place{screen.cursor.position.row - 1, screen.cursor.position.column - 1};
-  scrollIfShorter(out, screen);
-  clearIfShorter(out, screen);
+  std::vector<Plan> plans{Plan{}};
+  if (const std::optional<Scroll> rows = scrollWorthTrying(screen)) {
+    plans.push_back({rows, std::nullopt});
+  }
+  if (const std::optional<Pen> pen = clearWorthTrying(screen)) {
+    plans.push_back({std::nullopt, pen});
+  }
+  if (plans.size() == 1) {
+    paintWith(out, screen, plans.front());
+    return;
+  }
+  // The estimates count cells, not the colours and moves between them: where
+  // more than one way may be shorter, each is drawn and the shortest sent.
+  const Shown start = shown();
+  std::optional<std::pair<std::string, Shown>> shortest;
+  for (const Plan& plan : plans) {
+    std::string bytes;
+    paintWith(bytes, screen, plan);
+    if (!shortest || bytes.size() < shortest->first.size()) {
+      shortest.emplace(std::move(bytes), shown());
+    }
+    show(start);
+  }
+  show(shortest->second);
+  out += shortest->first;
+}
+
+void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Plan& plan) {
+  if (plan.scroll) {
+    scroll(out, screen, *plan.scroll);
+  }
+  if (plan.clearIn) {
+    clear(out, *plan.clearIn);
+  }
   drawGrid(out, screen);
   paintBorder(out, borderPen(screen));
+}
+
+GridPainter::Shown GridPainter::shown() const {
+  return {shown_, border_, pen_, cursor_};
+}
+
+void GridPainter::show(const Shown& shown) {
+  shown_ = shown.cells;
+  border_ = shown.border;
+  pen_ = shown.pen;
+  cursor_ = shown.cursor;
 }
 
 void GridPainter::forget() {
@@ -51,12 +94,12 @@ constexpr int scrollCost = 24; // two scroll regions, a move and the scroll, abo
 
 } // namespace
 
-// Where the text screen moved some of its rows up, the terminal moves what it
-// shows of them too, for a few sequences instead of most of their cells: the
-// rows and the distance whose move saves most.
-void GridPainter::scrollIfShorter(std::string& out, const ScreenView& screen) {
+// Where the text screen moved some of its rows up, the terminal can move what
+// it shows of them too, for a few sequences instead of most of their cells:
+// the rows and the distance whose move saves most cells.
+std::optional<GridPainter::Scroll> GridPainter::scrollWorthTrying(const ScreenView& screen) const {
   if (capabilities_.scrollRegion.empty() || capabilities_.scrollForward.empty()) {
-    return;
+    return std::nullopt;
   }
   const int rows = gridRowsShown();
   std::array<int, screenRows> staying{}; // the cells to draw where the row stays
@@ -86,9 +129,7 @@ void GridPainter::scrollIfShorter(std::string& out, const ScreenView& screen) {
       }
     }
   }
-  if (chosen) {
-    scroll(out, screen, *chosen);
-  }
+  return chosen;
 }
 
 // The cells of the text screen's row `wantedRow` that differ from what the
@@ -164,12 +205,13 @@ void GridPainter::scroll(std::string& out, const ScreenView& screen, Scroll rows
 }
 
 // Where most of the grid must change and most of what it must show is blanks
-// of one colour, clearing the terminal in that colour and drawing the rest is
-// shorter. Erased cells take the current background only where the terminal
-// says so. The border costs its erasures, whatever the size of the window.
-void GridPainter::clearIfShorter(std::string& out, const ScreenView& screen) {
+// of one colour, clearing the terminal in that colour and drawing the rest may
+// be shorter: the colour to clear in. Erased cells take the current background
+// only where the terminal says so. The border costs its erasures, whatever the
+// size of the window.
+std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const {
   if (!capabilities_.backColorErase || capabilities_.clearScreen.empty()) {
-    return;
+    return std::nullopt;
   }
   constexpr std::size_t colours = 16;
   std::array<int, 2 * colours * colours> blanks{};
@@ -181,7 +223,7 @@ void GridPainter::clearIfShorter(std::string& out, const ScreenView& screen) {
   for (int row = 0; row < gridRowsShown(); ++row) {
     for (int column = 0; column < screenColumns; ++column) {
       const TerminalCell wanted = wantedAt(screen, {row, column});
-      changed += looksAlike(shownInGrid({row, column}), wanted, {row, column}) ? 0 : 1;
+      changed += looksAlike(shownAt({row, column}), wanted, {row, column}) ? 0 : 1;
       if (wanted.code == ' ' && ++blanks.at(indexOf(wanted.pen)) > (commonest ? blanks.at(indexOf(*commonest)) : 0)) {
         commonest = wanted.pen;
       }
@@ -203,13 +245,17 @@ void GridPainter::clearIfShorter(std::string& out, const ScreenView& screen) {
   }
   constexpr std::int64_t clearingCost = 16; // the clear and a colour change, about
   if (costAfter(*commonest) + clearingCost >= changed) {
-    return;
+    return std::nullopt;
   }
-  setPen(out, *commonest);
+  return commonest;
+}
+
+void GridPainter::clear(std::string& out, const Pen& pen) {
+  setPen(out, pen);
   out += capabilities_.clearScreen;
-  shown_.fill(TerminalCell{' ', *commonest});
+  shown_.fill(TerminalCell{' ', pen});
   for (BorderArea& area : border_) {
-    area.shows = *commonest;
+    area.shows = pen;
   }
   cursor_ = Place{0, 0};
 }

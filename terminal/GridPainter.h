@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace colorsetup {
 
@@ -52,20 +53,39 @@ private:
     std::optional<Pen> shows;
   };
 
-  void scrollIfShorter(std::string& out, const ScreenView& screen);
-  [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
-  [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
-  [[nodiscard]] int cellsAfterScrollingIn(const ScreenView& screen, int row,
-                                          const std::optional<TerminalCell>& erased) const;
-  [[nodiscard]] std::optional<TerminalCell> erasedByScroll(const ScreenView& screen, int row) const;
   // Rows top to bottom, up by `by`.
   struct Scroll {
     int top = 0;
     int bottom = 0;
     int by = 1;
   };
+  // One way to bring the terminal up to date: the rows to scroll first, or
+  // the colour to clear it in first, then the cells that still differ.
+  struct Plan {
+    std::optional<Scroll> scroll;
+    std::optional<Pen> clearIn;
+  };
+  // What the terminal shows, as one value, for drawing more than one plan
+  // from the same start.
+  struct Shown {
+    std::array<std::optional<TerminalCell>, std::size_t{screenRows} * screenColumns> cells;
+    std::array<BorderArea, 2> border;
+    std::optional<PenState> pen;
+    std::optional<Place> cursor;
+  };
+
+  void paintWith(std::string& out, const ScreenView& screen, const Plan& plan);
+  [[nodiscard]] Shown shown() const;
+  void show(const Shown& shown);
+  [[nodiscard]] std::optional<Scroll> scrollWorthTrying(const ScreenView& screen) const;
+  [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
+  [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
+  [[nodiscard]] int cellsAfterScrollingIn(const ScreenView& screen, int row,
+                                          const std::optional<TerminalCell>& erased) const;
+  [[nodiscard]] std::optional<TerminalCell> erasedByScroll(const ScreenView& screen, int row) const;
   void scroll(std::string& out, const ScreenView& screen, Scroll rows);
-  void clearIfShorter(std::string& out, const ScreenView& screen);
+  [[nodiscard]] std::optional<Pen> clearWorthTrying(const ScreenView& screen) const;
+  void clear(std::string& out, const Pen& pen);
   void drawGrid(std::string& out, const ScreenView& screen);
   void paintBorder(std::string& out, const Pen& pen);
   void paintArea(std::string& out, const BorderArea& area, bool erases);

@@ -451,8 +451,8 @@ void scrollUp(ScreenImage& image, int top, int by) {
   setCell(image, screenRows - 1, 1, Cell{'?', 0x07});
 }
 
-TerminalCapabilities withoutScrollRegion(const char* term) {
-  TerminalCapabilities capabilities = loadCapabilities(term, ColorEnvironment{""});
+TerminalCapabilities withoutScrollRegion(const TerminalKind& kind) {
+  TerminalCapabilities capabilities = loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""});
   capabilities.scrollRegion.clear();
   return capabilities;
 }
@@ -469,7 +469,7 @@ TEST(TerminalRenderer, ScrollsWithTheTerminalWhereItCan) {
         const std::string what = kind.name() + " " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
                                  " from row " + std::to_string(top) + " by " + std::to_string(by);
         RenderedTerminal scrolled(kind, size);
-        RenderedTerminal repainted(kind, size, withoutScrollRegion(kind.term));
+        RenderedTerminal repainted(kind, size, withoutScrollRegion(kind));
         ScreenImage image = textOnEveryRow();
         scrolled.render(image);
         repainted.render(image);
@@ -485,6 +485,46 @@ TEST(TerminalRenderer, ScrollsWithTheTerminalWhereItCan) {
         scrolled.terminal().feed(withParameters("\x1b[%i%p1%d;%p2%dH", size.rows - 1, 0) + "\n");
         EXPECT_EQ(scrolled.terminal().cell(1, 1), second) << what;
       }
+    }
+  }
+}
+
+// Most rows redrawn in new colours right after a scroll, as the preview is
+// when an answer is taken below scrolled messages: moving the rows first
+// buys nothing there, so a terminal that can scroll must not send more than
+// one that cannot.
+TEST(TerminalRenderer, AScrollThatTheRestOfTheChangeUndoesCostsNothing) {
+  const std::array kinds{TerminalKind{"xterm-256color", false, false}, TerminalKind{"xterm-256color", true, false},
+                         TerminalKind{"linux", false, true}};
+  const std::function<void(ScreenImage&)> changes[] = {
+      [](ScreenImage& image) {
+        for (int row = 2; row <= 20; ++row) {
+          image.cells.at(static_cast<std::size_t>(row - 1)).fill(Cell{' ', 0x30});
+          setCell(image, row, 5, Cell{'A', 0x3f});
+        }
+      },
+      [](ScreenImage& image) {
+        for (int row = 3; row <= 22; row += 2) {
+          for (int column = 1; column <= screenColumns; column += 3) {
+            setCell(image, row, column, Cell{'#', static_cast<std::uint8_t>(row * 16 + column % 16)});
+          }
+        }
+      },
+  };
+  for (const auto& kind : kinds) {
+    for (std::size_t change = 0; change < std::size(changes); ++change) {
+      const std::string what = kind.name() + " change " + std::to_string(change);
+      RenderedTerminal scrolled(kind, gridSize);
+      RenderedTerminal repainted(kind, gridSize, withoutScrollRegion(kind));
+      ScreenImage image = textOnEveryRow();
+      scrolled.render(image);
+      repainted.render(image);
+      scrollUp(image, 2, 1);
+      changes[change](image);
+      const std::string scrolling = scrolled.render(image);
+      const std::string repainting = repainted.render(image);
+      EXPECT_EQ(scrolled.differences(image), "") << what;
+      EXPECT_LE(scrolling.size(), repainting.size()) << what;
     }
   }
 }
