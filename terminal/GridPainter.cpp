@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <utility>
 
 namespace colorsetup {
@@ -107,6 +108,11 @@ std::optional<GridPainter::Scroll> GridPainter::scrollWorthTrying(const ScreenVi
     staying.at(static_cast<std::size_t>(row)) = cellsToDraw(screen, row, row);
   }
   int best = scrollCost;
+  // No move saves more cells than there are to draw: an echo never pays for
+  // weighing the moves.
+  if (std::accumulate(staying.begin(), staying.end(), 0) <= best) {
+    return std::nullopt;
+  }
   std::optional<Scroll> chosen;
   constexpr int farthest = 3; // a message and a prompt or two at most
   for (int by = 1; by <= farthest; ++by) {
