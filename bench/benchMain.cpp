@@ -56,12 +56,9 @@ struct Captured {
   std::vector<std::size_t> floor;
 };
 
-std::vector<CapturedScreen> screensOf(const SessionRun& run) {
-  std::vector<CapturedScreen> screens;
-  for (const Step& step : run.steps) {
-    screens.push_back(step.screen);
-  }
-  return screens;
+Replay bySteps(const SessionRun& run, Replay replay) {
+  replay.bytes = perStep(run, replay.bytes);
+  return replay;
 }
 
 std::size_t total(const std::vector<std::size_t>& bytes) {
@@ -220,12 +217,13 @@ int main(int argc, char** argv) {
       for (const Terminal& terminal : terminals()) {
         printProgress("session " + session.name + ", " + terminal.name);
         Captured c{session, terminal, runSession(session, {program, terminal.term, terminal.colorterm}), {}, {}, {}};
-        const std::vector<CapturedScreen> screens = screensOf(c.run);
-        c.plain =
-            replayThroughNcurses(screens, replayTerminals, terminal.ncursesTerm, NcursesStart::plain, replayProgram);
-        c.defaultColours = replayThroughNcurses(screens, replayTerminals, terminal.ncursesTerm,
-                                                NcursesStart::defaultColours, replayProgram);
-        c.floor = changedGlyphBytes(screens);
+        // ncurses draws the very frames the program sent, busy ones too.
+        const std::vector<CapturedScreen> frames = framesOf(c.run);
+        c.plain = bySteps(c.run, replayThroughNcurses(frames, replayTerminals, terminal.ncursesTerm,
+                                                      NcursesStart::plain, replayProgram));
+        c.defaultColours = bySteps(c.run, replayThroughNcurses(frames, replayTerminals, terminal.ncursesTerm,
+                                                               NcursesStart::defaultColours, replayProgram));
+        c.floor = perStep(c.run, changedGlyphBytes(frames));
         captures.push_back(std::move(c));
       }
     }

@@ -88,6 +88,48 @@ void attributeWrites(std::vector<Step>& steps, const std::vector<std::size_t>& w
   }
 }
 
+void captureFrames(SessionRun& run, const std::vector<std::size_t>& writes) {
+  testing::VirtualTerminal terminal(screenRows, screenColumns);
+  std::size_t offset = 0;
+  auto write = writes.begin();
+  for (Step& step : run.steps) {
+    for (int call = 0; call < step.writes; ++call, ++write) {
+      const std::string_view bytes = std::string_view(run.output).substr(offset, *write);
+      offset += *write;
+      terminal.feed(bytes);
+      CapturedScreen frame = captureScreen(terminal);
+      // The program sends no other control strings that hold this byte.
+      frame.bellRang = bytes.find('\a') != std::string_view::npos;
+      step.frames.push_back(frame);
+    }
+    if (!step.frames.empty() && !firstDifference(step.screen, step.frames.back()).empty()) {
+      throw std::runtime_error("step " + step.key + " came to rest otherwise than its output shows: " +
+                               firstDifference(step.screen, step.frames.back()));
+    }
+  }
+}
+
+std::vector<CapturedScreen> framesOf(const SessionRun& run) {
+  std::vector<CapturedScreen> frames;
+  for (const Step& step : run.steps) {
+    frames.insert(frames.end(), step.frames.begin(), step.frames.end());
+  }
+  return frames;
+}
+
+std::vector<std::size_t> perStep(const SessionRun& run, const std::vector<std::size_t>& perFrame) {
+  std::vector<std::size_t> sums;
+  auto frame = perFrame.begin();
+  for (const Step& step : run.steps) {
+    std::size_t sum = 0;
+    for (std::size_t k = 0; k < step.frames.size(); ++k) {
+      sum += *frame++;
+    }
+    sums.push_back(sum);
+  }
+  return sums;
+}
+
 SessionRun runSession(const Session& session, const RunSetup& setup) {
   const testing::ScratchFolder folder;
   if (session.debuggerPresent) {
@@ -111,7 +153,7 @@ SessionRun runSession(const Session& session, const RunSetup& setup) {
   if (!testing::waitForPrompt(pty, session.firstPrompt)) {
     throw std::runtime_error("the program shows no first prompt\n" + pty.describe());
   }
-  run.steps.push_back({"start", pty.terminalOutput().size(), 0, captureScreen(pty.terminal())});
+  run.steps.push_back({"start", pty.terminalOutput().size(), 0, captureScreen(pty.terminal()), {}});
   for (std::size_t k = 0; k < session.keys.size(); ++k) {
     const std::size_t before = pty.terminalOutput().size();
     pressKey(pty, session.keys[k]);
@@ -120,13 +162,13 @@ SessionRun runSession(const Session& session, const RunSetup& setup) {
     } else if (pty.waitForExit() != testing::ProcessEnd::exitedWith(0)) {
       throw std::runtime_error("the session does not end the program\n" + pty.describe());
     }
-    Step step{session.keys[k].name, pty.terminalOutput().size() - before, 0, captureScreen(pty.terminal())};
-    // The program sends no other control strings that hold this byte.
-    step.screen.bellRang = pty.terminalOutput().find('\a', before) != std::string::npos;
-    run.steps.push_back(std::move(step));
+    run.steps.push_back(
+        {session.keys[k].name, pty.terminalOutput().size() - before, 0, captureScreen(pty.terminal()), {}});
   }
   run.output = pty.terminalOutput();
-  attributeWrites(run.steps, terminalWrites(readWhole(log)));
+  const std::vector<std::size_t> writes = terminalWrites(readWhole(log));
+  attributeWrites(run.steps, writes);
+  captureFrames(run, writes);
   return run;
 }
 

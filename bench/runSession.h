@@ -23,7 +23,10 @@ struct Step {
   std::string key; // "start" for the first screen
   std::size_t bytes = 0;
   int writes = 0;
-  CapturedScreen screen;
+  CapturedScreen screen; // where the step came to rest
+  // The screen after each write call: more than one where the program showed
+  // something while busy ("WAIT", the waiting message) or ended.
+  std::vector<CapturedScreen> frames;
 };
 
 struct SessionRun {
@@ -46,5 +49,14 @@ std::vector<std::size_t> terminalWrites(const std::string& straceLog);
 // Gives each step the write calls whose bytes it received; throws where the
 // calls and the steps do not hold the same bytes.
 void attributeWrites(std::vector<Step>& steps, const std::vector<std::size_t>& writes);
+
+// Gives each step the screens its write calls left, by feeding the run's
+// output call by call to a terminal of its own; throws where a step's last
+// frame is not the screen it came to rest at.
+void captureFrames(SessionRun& run, const std::vector<std::size_t>& writes);
+
+// Every frame of the run, in order, and a figure per frame summed per step.
+std::vector<CapturedScreen> framesOf(const SessionRun& run);
+std::vector<std::size_t> perStep(const SessionRun& run, const std::vector<std::size_t>& perFrame);
 
 } // namespace colorsetup::bench
