@@ -45,7 +45,11 @@ std::string CursorMover::move(std::optional<Place> from, Place to, int columns, 
   if (to == Place{0, 0} && !capabilities_.cursorHome.empty()) {
     keepShorter(best, capabilities_.cursorHome);
   }
-  if (!from) {
+  // Past the last column a terminal that wraps at once stands on the next
+  // row, and many that wait for the wrap do so whatever their description
+  // says: only the absolute move holds for both.
+  const bool leftItsRow = from && from->column >= columns && capabilities_.autoMargins && !capabilities_.eatsNewline;
+  if (!from || leftItsRow) {
     return *best;
   }
   const auto byRowThenColumn = [&](int fromColumn) -> std::optional<std::string> {

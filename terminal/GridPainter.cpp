@@ -99,7 +99,7 @@ constexpr int scrollCost = 24; // two scroll regions, a move and the scroll, abo
 // it shows of them too, for a few sequences instead of most of their cells:
 // the rows and the distance whose move saves most cells.
 std::optional<GridPainter::Scroll> GridPainter::scrollWorthTrying(const ScreenView& screen) const {
-  if (capabilities_.scrollRegion.empty() || capabilities_.scrollForward.empty()) {
+  if (!movesRowsUp(capabilities_)) {
     return std::nullopt;
   }
   const int rows = gridRowsShown();
@@ -177,24 +177,12 @@ std::optional<GridPainter::TerminalCell> GridPainter::erasedByScroll(const Scree
   return std::nullopt;
 }
 
-// The region is the whole screen again at once, so that nothing else is ever
-// written inside it.
 void GridPainter::scroll(std::string& out, const ScreenView& screen, Scroll rows) {
   const std::optional<TerminalCell> erased = erasedByScroll(screen, rows.bottom);
   if (erased) {
     setPen(out, erased->pen);
   }
-  out += withParameters(capabilities_.scrollRegion, rows.top, rows.bottom);
-  cursor_.reset();
-  moveTo(out, {rows.bottom, 0});
-  if (rows.by > 1 && !capabilities_.scrollForwardBy.empty()) {
-    out += withParameters(capabilities_.scrollForwardBy, rows.by);
-  } else {
-    for (int line = 0; line < rows.by; ++line) {
-      out += capabilities_.scrollForward;
-    }
-  }
-  out += withParameters(capabilities_.scrollRegion, 0, size_.rows - 1);
+  out += movingRowsUp(capabilities_, rows, size_.rows);
   cursor_.reset();
   const auto rowAt = [this](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * screenColumns; };
   const int firstIncoming = rows.bottom - rows.by + 1;
@@ -275,6 +263,8 @@ void GridPainter::drawGrid(std::string& out, const ScreenView& screen) {
         ++column;
       } else if (const int erased = eraseBlanks(out, screen, place); erased > 0) {
         column += erased;
+      } else if (const int repeated = repeatCell(out, screen, place); repeated > 0) {
+        column += repeated;
       } else {
         if (!skipsCell(place)) {
           drawCell(out, place, wanted);
@@ -311,7 +301,8 @@ void GridPainter::paintArea(std::string& out, const BorderArea& area, bool erase
       continue;
     }
     const int end = skipsCell({row, area.right - 1}) ? area.right - 1 : area.right;
-    out.append(static_cast<std::size_t>(end - area.left), ' ');
+    const auto cells = static_cast<std::size_t>(end - area.left);
+    out += repetition(' ', {row, area.left}, end - area.left, cells).value_or(std::string(cells, ' '));
     cursor_ = Place{row, end};
   }
 }
@@ -325,7 +316,7 @@ std::int64_t GridPainter::paintCost(const BorderArea& area) const {
     return 0;
   }
   if (!capabilities_.backColorErase || capabilities_.clearToLineEnd.empty()) {
-    return rows * columns;
+    return capabilities_.repeatCharacter.empty() ? rows * columns : rows * erasure;
   }
   return area.left == 0 && !capabilities_.clearToEnd.empty() ? erasure : rows * erasure;
 }
@@ -344,48 +335,6 @@ void GridPainter::giveBackBorderArea(std::string& out) {
       area.shows.reset();
     }
   }
-}
-
-// A run of blanks in one colour that is longer than the sequence erasing it:
-// to the end of the row, or a number of cells, after which a move follows.
-// Returns the number of cells erased, or 0 where writing them is as short.
-// Erasing to the end of a row reaches into the border beyond the grid, so it
-// is taken only where that shows the same blanks already.
-int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place place) {
-  const TerminalCell blank = wantedAt(screen, place);
-  if (!capabilities_.backColorErase || blank.code != ' ') {
-    return 0;
-  }
-  int end = place.column;
-  int lastChange = place.column;
-  for (; end < screenColumns && wantedAt(screen, {place.row, end}) == blank; ++end) {
-    lastChange = looksAlike(shownInGrid({place.row, end}), blank, {place.row, end}) ? lastChange : end;
-  }
-  const auto span = static_cast<std::size_t>(lastChange) - static_cast<std::size_t>(place.column) + 1;
-  const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
-  constexpr std::size_t moveAfterwards = 4;
-  std::string erase;
-  int erased = 0;
-  if (toRowEnd && !capabilities_.clearToLineEnd.empty() && capabilities_.clearToLineEnd.size() < span) {
-    erase = capabilities_.clearToLineEnd;
-    erased = screenColumns - place.column;
-  } else if (!capabilities_.eraseCharacters.empty()) {
-    std::string characters = withParameters(capabilities_.eraseCharacters, static_cast<int>(span));
-    if (characters.size() + moveAfterwards < span) {
-      erase = std::move(characters);
-      erased = static_cast<int>(span);
-    }
-  }
-  if (erased == 0) {
-    return 0;
-  }
-  moveTo(out, place);
-  setPen(out, blank.pen);
-  out += erase;
-  for (int column = place.column; column < place.column + erased; ++column) {
-    shownInGrid({place.row, column}) = blank;
-  }
-  return erased;
 }
 
 // A blank shows nothing of its foreground and blink, except where the cursor

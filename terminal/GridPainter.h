@@ -6,6 +6,7 @@
 #include "terminal/CursorMover.h"
 #include "terminal/Terminal.h"
 #include "terminal/TerminalCapabilities.h"
+#include "terminal/movingRowsUp.h"
 
 #include <array>
 #include <cstdint>
@@ -53,12 +54,7 @@ private:
     std::optional<Pen> shows;
   };
 
-  // Rows top to bottom, up by `by`.
-  struct Scroll {
-    int top = 0;
-    int bottom = 0;
-    int by = 1;
-  };
+  using Scroll = RowsUp;
   // One way to bring the terminal up to date: the rows to scroll first, or
   // the colour to clear it in first, then the cells that still differ.
   struct Plan {
@@ -91,7 +87,10 @@ private:
   void paintArea(std::string& out, const BorderArea& area, bool erases);
   [[nodiscard]] std::int64_t paintCost(const BorderArea& area) const;
   [[nodiscard]] int gridRowsShown() const;
+  // Runs of one cell along a row, in GridPainterRuns.cpp.
   int eraseBlanks(std::string& out, const ScreenView& screen, Place place);
+  int repeatCell(std::string& out, const ScreenView& screen, Place place);
+  [[nodiscard]] std::optional<std::string> repetition(char glyph, Place from, int count, std::size_t shorterThan) const;
   [[nodiscard]] bool looksAlike(const std::optional<TerminalCell>& shown, const TerminalCell& wanted,
                                 Place place) const;
   static TerminalCell wantedAt(const ScreenView& screen, Place place);

@@ -92,6 +92,11 @@ TerminalCapabilities readLoadedDescription() {
   capabilities.scrollRegion = stringCapability("csr");
   capabilities.scrollForward = stringCapability("ind");
   capabilities.scrollForwardBy = stringCapability("indn");
+  capabilities.deleteLine = stringCapability("dl1");
+  capabilities.deleteLines = stringCapability("dl");
+  capabilities.insertLine = stringCapability("il1");
+  capabilities.insertLines = stringCapability("il");
+  capabilities.repeatCharacter = stringCapability("rep");
   capabilities.foreground = stringCapability("setaf");
   capabilities.background = stringCapability("setab");
   capabilities.resetAttributes = stringCapability("sgr0");

@@ -29,6 +29,11 @@ struct TerminalCapabilities {
   std::string scrollRegion;    // csr
   std::string scrollForward;   // ind
   std::string scrollForwardBy; // indn
+  std::string deleteLine;      // dl1
+  std::string deleteLines;     // dl
+  std::string insertLine;      // il1
+  std::string insertLines;     // il
+  std::string repeatCharacter; // rep: the character and the count
   std::string foreground;      // setaf
   std::string background;      // setab
   std::string resetAttributes; // sgr0

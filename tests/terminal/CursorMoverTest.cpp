@@ -26,6 +26,7 @@ TerminalCapabilities onlyTheAbsoluteMove() {
 TEST(CursorMover, TakesTheShortestMoveTheTerminalOffers) {
   const CursorMover xterm(loadCapabilities("xterm-256color", ColorEnvironment{""}));
   const CursorMover bare(onlyTheAbsoluteMove());
+  const CursorMover wrapsAtOnce(loadCapabilities("ansi", ColorEnvironment{""}));
   struct Case {
     const char* what;
     const CursorMover& mover;
@@ -54,6 +55,12 @@ TEST(CursorMover, TakesTheShortestMoveTheTerminalOffers) {
        {3, 78},
        false,
        "\r\x1b[79G"},
+      {"the same on a terminal that wraps at once, which may stand on the next row or not: the absolute move",
+       wrapsAtOnce,
+       Place{3, columns},
+       {3, 78},
+       false,
+       "\x1b[4;79H"},
       {"one left where there is only the absolute move", bare, Place{3, 10}, {3, 9}, false, "\x1b[4;10H"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "terminal/GridPainter.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -39,9 +40,27 @@ TerminalCapabilities withoutBackColorErase() {
   return capabilities;
 }
 
+// And one of those that erase in their own colours but repeat a character.
+TerminalCapabilities repeatingWithoutBackColorErase() {
+  TerminalCapabilities capabilities = withoutBackColorErase();
+  capabilities.repeatCharacter = "<rep %p1%c%p2%d>";
+  return capabilities;
+}
+
+// One that moves rows only by deleting and inserting lines.
+TerminalCapabilities deletingLines() {
+  TerminalCapabilities capabilities = loggingTerminal();
+  capabilities.deleteLine = "<dl1>";
+  capabilities.deleteLines = "<dl %p1%d>";
+  capabilities.insertLine = "<il1>";
+  capabilities.insertLines = "<il %p1%d>";
+  return capabilities;
+}
+
 struct Screen {
   CellGrid cells{};
   int borderRegister = 0;
+  ScreenPosition cursor{1, 1};
 };
 
 Screen blanks(std::uint8_t attribute) {
@@ -67,17 +86,19 @@ std::string sentFor(const TerminalCapabilities& capabilities, TerminalSize size,
   GridPainter painter(capabilities, utf8Glyphs());
   painter.fitTo(size);
   std::string ignored;
-  painter.paint(ignored, ScreenView{before.cells, {}, before.borderRegister});
+  painter.paint(ignored, ScreenView{before.cells, {before.cursor}, before.borderRegister});
   Screen after = before;
   change(after);
   std::string sent;
-  painter.paint(sent, ScreenView{after.cells, {}, after.borderRegister});
+  painter.paint(sent, ScreenView{after.cells, {after.cursor}, after.borderRegister});
   return sent;
 }
 
 TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
   const TerminalCapabilities bce = loggingTerminal();
   const TerminalCapabilities noBce = withoutBackColorErase();
+  const TerminalCapabilities repeating = repeatingWithoutBackColorErase();
+  const TerminalCapabilities lines = deletingLines();
   constexpr TerminalSize grid{25, 80};
   constexpr TerminalSize wider{27, 84};
   Screen text = blanks(0x17);
@@ -126,11 +147,69 @@ TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
        "6,80><el><cup 7,80><el><cup 8,80><el><cup 9,80><el><cup 10,80><el><cup 11,80><el><cup 12,80><el><cup "
        "13,80><el><cup 14,80><el><cup 15,80><el><cup 16,80><el><cup 17,80><el><cup 18,80><el><cup 19,80><el><cup "
        "20,80><el><cup 21,80><el><cup 22,80><el><cup 23,80><el><cup 24,80><el><cup 25,0><ed>"},
+      {"a run of one letter: written once and repeated", repeating, grid,
+       [](Screen& s) { write(s, 10, 11, std::string(30, 'x'), 0x17); }, "<cup 9,10><rep x30>"},
+      {"blanks where erasing gives the terminal's own colours: repeated too, to the last that differs", repeating, grid,
+       [](Screen& s) { write(s, 5, 1, std::string(30, ' '), 0x17); }, "<cup 4,0><rep  29>"},
+      {"a run shorter than its repetition written out", repeating, grid,
+       [](Screen& s) { write(s, 10, 11, std::string(7, 'x'), 0x17); }, "<cup 9,10>xxxxxxx"},
+      {"a run of a glyph of more than one byte written out", repeating, grid,
+       [](Screen& s) { write(s, 10, 11, std::string(12, '\xb0'), 0x17); }, "<cup 9,10>░░░░░░░░░░░░"},
+      {"blanks in other foregrounds in the run, but not the one under the cursor", repeating, grid,
+       [](Screen& s) {
+         write(s, 5, 1, std::string(40, ' '), 0x17);
+         write(s, 5, 12, " ", 0x1e);
+         write(s, 5, 30, " ", 0x1e);
+         s.cursor = {5, 12};
+       },
+       "<cup 4,0><rep  11><fg 11><rep  29>"},
+      {"the last cell of a terminal that would scroll on it left out of the run", repeating, grid,
+       [](Screen& s) { write(s, 25, 41, std::string(40, 'x'), 0x17); }, "<hpa 40><rep x38>x"},
+      {"a run to the last column but one: its last cell written as the glyph, where the wrap is sure", repeating, grid,
+       [](Screen& s) { write(s, 10, 41, std::string(39, 'x'), 0x17); }, "<cup 9,40><rep x38>x"},
+      {"rows 2 to 24 up: a line deleted at the top, one inserted below the bottom", lines, grid,
+       [](Screen& s) {
+         s.cells.at(3) = s.cells.at(4);
+         s.cells.at(4).fill(Cell{' ', 0x17});
+       },
+       "<cup 3,0><dl1><cup 4,0><il1>"},
+      {"two rows up on a larger terminal: the border beside the rows that come in painted again", lines, wider,
+       [](Screen& s) { std::rotate(s.cells.begin() + 1, s.cells.begin() + 3, s.cells.begin() + 24); },
+       "<fg 7><bg 4><cup 2,0><dl 2><cup 3,0><il 2><fg 0><bg 0><cup 3,80><el><cup 4,80><el>"},
   };
   for (const Case& c : cases) {
     Screen before = text;
     before.borderRegister = 0;
     EXPECT_EQ(sentFor(c.capabilities, c.size, before, c.change), c.expected) << c.what;
+  }
+}
+
+// Where rows 2 to 24 of a screen of text move up by one, as messages scroll,
+// the lines deleted and inserted must leave the rows below in place, on
+// terminals of every height.
+TEST(GridPainter, MovesRowsUpByDeletingAndInsertingLines) {
+  Screen text = blanks(0x07);
+  for (int row = 1; row <= screenRows; ++row) {
+    write(text, row, 1, "Row " + std::to_string(row) + " of text", 0x07);
+  }
+  const auto rowsUp = [](Screen& s) {
+    std::rotate(s.cells.begin() + 1, s.cells.begin() + 2, s.cells.begin() + 24);
+    s.cells.at(23).fill(Cell{' ', 0x07});
+  };
+  struct Case {
+    const char* what;
+    TerminalSize size;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the grid's size: the last row stays", {25, 80}, "<cup 1,0><dl1><cup 23,0><il1>"},
+      {"a terminal of 24 rows: the rows reach its foot, where the deletion alone will do", {24, 80}, "<cup 1,0><dl1>"},
+      {"rows below the grid, which the deletion pulls up, and the border beside the row that comes in",
+       {27, 84},
+       "<fg 7><cup 1,0><dl1><cup 23,0><il1><fg 0><cup 23,80><el>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sentFor(deletingLines(), c.size, text, rowsUp), c.expected) << c.what;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "harness/VirtualTerminal.h"
 #include "terminal/cp437.h"
+#include "terminal/movingRowsUp.h"
 
 #include <algorithm>
 #include <functional>
@@ -68,7 +69,8 @@ public:
       : RenderedTerminal(kind, size, loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""})) {
   }
   RenderedTerminal(const TerminalKind& kind, TerminalSize size, TerminalCapabilities capabilities)
-      : kind_(kind), renderer_(std::move(capabilities)), terminal_(size.rows, size.columns), size_(size) {}
+      : kind_(kind), wrapsAtOnce_(capabilities.autoMargins && !capabilities.eatsNewline),
+        renderer_(std::move(capabilities)), terminal_(size.rows, size.columns), size_(size) {}
 
   std::string render(const ScreenImage& image) { return feed(renderer_.render(image.view(), size_)); }
   // The last present and the bytes that give the terminal back.
@@ -90,6 +92,10 @@ public:
     int found = 0;
     for (int row = 1; row <= size_.rows; ++row) {
       for (int column = 1; column <= size_.columns; ++column) {
+        // A terminal that wraps at once would scroll on its last cell.
+        if (wrapsAtOnce_ && row == size_.rows && column == size_.columns) {
+          continue;
+        }
         const ScreenCell shown = terminal_.cell(row, column);
         const bool underCursor = image.cursor.position == ScreenPosition{row, column};
         // Under the cursor even a blank's foreground shows.
@@ -123,6 +129,7 @@ private:
   }
 
   TerminalKind kind_;
+  bool wrapsAtOnce_;
   TerminalRenderer renderer_;
   VirtualTerminal terminal_;
   TerminalSize size_;
@@ -392,31 +399,80 @@ TEST(TerminalRenderer, ErasesBlanksAndMovesTheCursorTheShortWay) {
   }
 }
 
-// Random screens and random small changes, each brought up to date from the
-// last: whatever route the renderer takes, the terminal must end up right.
+// The usual terminals, and two that erase only in their own colours but
+// repeat a character: one that wraps at once and moves rows only by deleting
+// and inserting lines, and the usual one without its erasing in the colour
+// set, as some are described.
+struct TerminalEntry {
+  TerminalKind kind;
+  TerminalCapabilities capabilities;
+};
+
+std::vector<TerminalEntry> terminalsRepeatingToo() {
+  std::vector<TerminalEntry> entries;
+  entries.reserve(terminalKinds.size() + 2);
+  for (const TerminalKind& kind : terminalKinds) {
+    entries.push_back({kind, loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""})});
+  }
+  entries.push_back({TerminalKind{"ansi", false, true}, loadCapabilities("ansi", ColorEnvironment{""})});
+  TerminalCapabilities erasingInItsOwn = loadCapabilities("xterm-256color", ColorEnvironment{""});
+  erasingInItsOwn.backColorErase = false;
+  entries.push_back({TerminalKind{"xterm-256color without bce", false, false}, erasingInItsOwn});
+  return entries;
+}
+
+// Rows `top` to `bottom` of the image up by `by`, the rows that come in blank.
+void moveUp(ScreenImage& image, int top, int bottom, int by, Cell blank) {
+  for (int row = top; row <= bottom; ++row) {
+    auto& cells = image.cells.at(static_cast<std::size_t>(row - 1));
+    if (row + by <= bottom) {
+      cells = image.cells.at(static_cast<std::size_t>(row + by - 1));
+    } else {
+      cells.fill(blank);
+    }
+  }
+}
+
+// Random screens and random changes, each brought up to date from the last:
+// single cells, runs of one cell and rows moved up. Whatever route the
+// renderer takes, the terminal must end up right.
 TEST(TerminalRenderer, KeepsTheTerminalRightThroughAnySequenceOfChanges) {
   std::mt19937 random(20261222); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must be reproducible
   const auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-  for (const auto& kind : terminalKinds) {
+  // A few codes and attributes, so that neighbours often share them.
+  const auto anyCell = [&pick] {
+    return Cell{static_cast<std::uint8_t>(pick(3) == 0 ? pick(256) : ' ' + pick(3)),
+                static_cast<std::uint8_t>(pick(2) == 0 ? pick(256) : 0x17)};
+  };
+  for (const auto& [kind, capabilities] : terminalsRepeatingToo()) {
     for (const TerminalSize size : {gridSize, TerminalSize{27, 83}}) {
-      RenderedTerminal rendered(kind, size);
+      RenderedTerminal rendered(kind, size, capabilities);
       ScreenImage image = uniformImage(7);
       for (int step = 0; step < 60; ++step) {
+        if (pick(5) == 0) {
+          const int top = 1 + pick(screenRows - 1);
+          const int bottom = top + 1 + pick(screenRows - top);
+          moveUp(image, top, bottom, 1 + pick(std::min(3, bottom - top)), anyCell());
+        }
         const int changes = pick(4) == 0 ? 400 : 1 + pick(12);
         for (int change = 0; change < changes; ++change) {
-          // Often at the edges, where the cursor wraps; a few codes and
-          // attributes, so that neighbours often share them.
+          // Often at the edges, where the cursor wraps.
           const int column = pick(4) == 0 ? (pick(2) == 0 ? 1 : screenColumns) : 1 + pick(screenColumns);
-          setCell(image, 1 + pick(screenRows), column,
-                  Cell{static_cast<std::uint8_t>(pick(3) == 0 ? pick(256) : ' ' + pick(3)),
-                       static_cast<std::uint8_t>(pick(2) == 0 ? pick(256) : 0x17)});
+          const int row = 1 + pick(screenRows);
+          const int end = pick(8) == 0 ? std::min(screenColumns, column + pick(screenColumns)) : column;
+          const Cell cell = anyCell();
+          for (int at = column; at <= end; ++at) {
+            setCell(image, row, at, cell);
+          }
         }
         image.borderRegister = pick(8) == 0 ? pick(32) : image.borderRegister;
         image.cursor = {{1 + pick(screenRows), 1 + pick(screenColumns)}, pick(2) == 0, pick(2) == 0};
         rendered.render(image);
         ASSERT_EQ(rendered.differences(image), "") << kind.name() << " step " << step;
         const auto& terminal = rendered.terminal();
-        ASSERT_EQ(terminal.cursorVisible(), image.cursor.visible) << kind.name() << " step " << step;
+        if (!capabilities.hideCursor.empty()) {
+          ASSERT_EQ(terminal.cursorVisible(), image.cursor.visible) << kind.name() << " step " << step;
+        }
         if (image.cursor.visible) {
           ASSERT_EQ(terminal.cursor(), image.cursor.position) << kind.name() << " step " << step;
         }
@@ -451,39 +507,68 @@ void scrollUp(ScreenImage& image, int top, int by) {
   setCell(image, screenRows - 1, 1, Cell{'?', 0x07});
 }
 
-TerminalCapabilities withoutScrollRegion(const TerminalKind& kind) {
-  TerminalCapabilities capabilities = loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""});
-  capabilities.scrollRegion.clear();
+// The ways a terminal may offer of moving rows: whatever its description
+// holds, or only one of them, or neither.
+enum class RowMoves { offered, regionOnly, linesOnly, neither };
+
+TerminalCapabilities movingRows(TerminalCapabilities capabilities, RowMoves moves) {
+  if (moves == RowMoves::regionOnly || moves == RowMoves::neither) {
+    capabilities.deleteLine.clear();
+    capabilities.deleteLines.clear();
+  }
+  if (moves == RowMoves::linesOnly || moves == RowMoves::neither) {
+    capabilities.scrollRegion.clear();
+  }
   return capabilities;
 }
 
 // Whatever the terminal offers for it, the screen after a scroll is exactly
-// the text screen's; where it has a scroll region, that costs a fraction of
-// drawing the rows again.
+// the text screen's, and what the renderer takes it to show is too: a second
+// scroll after the first comes out right. Where the terminal moves rows, in a
+// scroll region or by deleting and inserting lines, that costs a fraction of
+// drawing them again.
 TEST(TerminalRenderer, ScrollsWithTheTerminalWhereItCan) {
-  const std::array kinds{TerminalKind{"xterm-256color", false, false}, TerminalKind{"tmux-256color", false, false},
-                         TerminalKind{"screen", false, true}, TerminalKind{"linux", false, true}};
+  const std::array kinds{TerminalKind{"xterm-256color", false, false},
+                         TerminalKind{"tmux-256color", false, false},
+                         TerminalKind{"screen", false, true},
+                         TerminalKind{"linux", false, true},
+                         TerminalKind{"ansi", false, true},
+                         TerminalKind{"cygwin", false, true}};
+  const std::array moves{std::pair{RowMoves::offered, "as offered"}, std::pair{RowMoves::regionOnly, "region"},
+                         std::pair{RowMoves::linesOnly, "lines"}};
   for (const auto& kind : kinds) {
+    const TerminalCapabilities loaded = loadCapabilities(kind.term, ColorEnvironment{""});
     for (const TerminalSize size : {gridSize, TerminalSize{24, 80}, TerminalSize{27, 84}}) {
       for (const auto& [top, by] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}}) {
-        const std::string what = kind.name() + " " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
-                                 " from row " + std::to_string(top) + " by " + std::to_string(by);
-        RenderedTerminal scrolled(kind, size);
-        RenderedTerminal repainted(kind, size, withoutScrollRegion(kind));
+        RenderedTerminal repainted(kind, size, movingRows(loaded, RowMoves::neither));
         ScreenImage image = textOnEveryRow();
-        scrolled.render(image);
         repainted.render(image);
         scrollUp(image, top, by);
-        const std::string scrolling = scrolled.render(image);
         const std::string repainting = repainted.render(image);
-        EXPECT_EQ(scrolled.differences(image), "") << what;
-        EXPECT_EQ(repainted.differences(image), "") << what;
-        EXPECT_LT(scrolling.size() * 4, repainting.size()) << what;
-        // The region is the whole screen again: a line feed on the last row
-        // scrolls the first too.
-        const ScreenCell second = scrolled.terminal().cell(2, 1);
-        scrolled.terminal().feed(withParameters("\x1b[%i%p1%d;%p2%dH", size.rows - 1, 0) + "\n");
-        EXPECT_EQ(scrolled.terminal().cell(1, 1), second) << what;
+        for (const auto& [way, wayName] : moves) {
+          const TerminalCapabilities capabilities = movingRows(loaded, way);
+          if (!movesRowsUp(capabilities)) {
+            continue;
+          }
+          const std::string what = kind.name() + " " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
+                                   " from row " + std::to_string(top) + " by " + std::to_string(by) + ", " + wayName;
+          RenderedTerminal scrolled(kind, size, capabilities);
+          ScreenImage twice = textOnEveryRow();
+          scrolled.render(twice);
+          scrollUp(twice, top, by);
+          const std::string scrolling = scrolled.render(twice);
+          EXPECT_EQ(scrolled.differences(twice), "") << what;
+          EXPECT_LT(scrolling.size() * 4, repainting.size()) << what;
+          scrollUp(twice, top, by);
+          scrolled.render(twice);
+          EXPECT_EQ(scrolled.differences(twice), "") << what << ", again";
+          // A region is the whole screen again: a line feed on the last row
+          // scrolls the first too.
+          const ScreenCell second = scrolled.terminal().cell(2, 1);
+          scrolled.terminal().feed(withParameters("\x1b[%i%p1%d;%p2%dH", size.rows - 1, 0) + "\n");
+          EXPECT_EQ(scrolled.terminal().cell(1, 1), second) << what;
+        }
+        EXPECT_EQ(repainted.differences(image), "") << kind.name();
       }
     }
   }
@@ -515,7 +600,10 @@ TEST(TerminalRenderer, AScrollThatTheRestOfTheChangeUndoesCostsNothing) {
     for (std::size_t change = 0; change < std::size(changes); ++change) {
       const std::string what = kind.name() + " change " + std::to_string(change);
       RenderedTerminal scrolled(kind, gridSize);
-      RenderedTerminal repainted(kind, gridSize, withoutScrollRegion(kind));
+      RenderedTerminal repainted(
+          kind, gridSize,
+          movingRows(loadCapabilities(kind.term, ColorEnvironment{kind.trueColor ? "truecolor" : ""}),
+                     RowMoves::neither));
       ScreenImage image = textOnEveryRow();
       scrolled.render(image);
       repainted.render(image);

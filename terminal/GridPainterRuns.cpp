@@ -1,0 +1,123 @@
+// The grid painter's runs of one cell along a row: erased where the terminal
+// erases in the colour set, or written once and repeated by the terminal.
+#include "terminal/GridPainter.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace colorsetup {
+
+// A run of blanks in one colour that is longer than the sequence erasing it:
+// to the end of the row, or a number of cells, after which a move follows.
+// Returns the number of cells erased, or 0 where writing them is as short.
+// Erasing to the end of a row reaches into the border beyond the grid, so it
+// is taken only where that shows the same blanks already.
+int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place place) {
+  const TerminalCell blank = wantedAt(screen, place);
+  if (!capabilities_.backColorErase || blank.code != ' ') {
+    return 0;
+  }
+  int end = place.column;
+  int lastChange = place.column;
+  for (; end < screenColumns && wantedAt(screen, {place.row, end}) == blank; ++end) {
+    lastChange = looksAlike(shownInGrid({place.row, end}), blank, {place.row, end}) ? lastChange : end;
+  }
+  const auto span = static_cast<std::size_t>(lastChange) - static_cast<std::size_t>(place.column) + 1;
+  const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
+  constexpr std::size_t moveAfterwards = 4;
+  std::string erase;
+  int erased = 0;
+  if (toRowEnd && !capabilities_.clearToLineEnd.empty() && capabilities_.clearToLineEnd.size() < span) {
+    erase = capabilities_.clearToLineEnd;
+    erased = screenColumns - place.column;
+  } else if (!capabilities_.eraseCharacters.empty()) {
+    std::string characters = withParameters(capabilities_.eraseCharacters, static_cast<int>(span));
+    if (characters.size() + moveAfterwards < span) {
+      erase = std::move(characters);
+      erased = static_cast<int>(span);
+    }
+  }
+  if (erased == 0) {
+    return 0;
+  }
+  moveTo(out, place);
+  setPen(out, blank.pen);
+  out += erase;
+  for (int column = place.column; column < place.column + erased; ++column) {
+    shownInGrid({place.row, column}) = blank;
+  }
+  return erased;
+}
+
+// A run of one cell written once and repeated by the terminal, where that is
+// shorter than writing the cells of the run that differ one by one. Blanks
+// alike to the eye join the run. The run stops at the grid's edge, where a
+// terminal might wrap a repetition or cut it short, and before a cell that is
+// not to be written. Returns the number of cells written, or 0.
+int GridPainter::repeatCell(std::string& out, const ScreenView& screen, Place place) {
+  const TerminalCell first = wantedAt(screen, place);
+  const std::string& glyph = glyphs_.at(first.code);
+  if (capabilities_.repeatCharacter.empty() || glyph.size() != 1 || skipsCell(place)) {
+    return 0;
+  }
+  // At the least a byte for each cell that differs, and for the cells
+  // between that already show right a reprint or the shortest single step.
+  constexpr int shortestStep = 3;
+  std::size_t written = 1;
+  int alikeSince = 0;
+  int last = place.column;
+  for (int column = place.column + 1; column < screenColumns; ++column) {
+    const Place next{place.row, column};
+    const TerminalCell wanted = wantedAt(screen, next);
+    if (skipsCell(next) || !looksAlike(first, wanted, next)) {
+      break;
+    }
+    if (looksAlike(shownInGrid(next), wanted, next)) {
+      ++alikeSince;
+      continue;
+    }
+    written += static_cast<std::size_t>(std::min(alikeSince, shortestStep)) + 1;
+    alikeSince = 0;
+    last = column;
+  }
+  const int count = last - place.column + 1;
+  const std::optional<std::string> repeated = repetition(glyph.front(), place, count, written);
+  if (!repeated) {
+    return 0;
+  }
+  moveForPrint(out, place);
+  setPen(out, first.pen);
+  out += *repeated;
+  for (int column = place.column; column <= last; ++column) {
+    shownInGrid({place.row, column}) = first;
+  }
+  cursor_ = Place{place.row, last + 1};
+  return count;
+}
+
+// `count` of a glyph from `from` on, where the terminal repeats it in fewer
+// bytes than `shorterThan`. The terminal repeats the last character it was
+// given as one cell: a glyph of one printable byte, never the last byte of a
+// longer one. A count of 1 may go as a parameter of 0, which means 1 more.
+// Some terminals take the cursor that a repetition leaves in the last column
+// for one waiting for the wrap, and put the next glyph on the next row: a
+// repetition that would end there stops a cell short, and the glyph is
+// written once more.
+std::optional<std::string> GridPainter::repetition(char glyph, Place from, int count, std::size_t shorterThan) const {
+  const auto byte = static_cast<unsigned char>(glyph);
+  const bool beforeLastColumn = from.column + count == size_.columns - 1;
+  const int repeated = beforeLastColumn ? count - 1 : count;
+  if (capabilities_.repeatCharacter.empty() || byte < 0x20 || byte > 0x7e || repeated < 2) {
+    return std::nullopt;
+  }
+  std::string sequence = withParameters(capabilities_.repeatCharacter, byte, repeated);
+  if (sequence.empty()) {
+    return std::nullopt;
+  }
+  if (beforeLastColumn) {
+    sequence += glyph;
+  }
+  return sequence.size() < shorterThan ? std::optional(std::move(sequence)) : std::nullopt;
+}
+
+} // namespace colorsetup
