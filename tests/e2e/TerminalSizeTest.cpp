@@ -10,7 +10,6 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@ namespace colorsetup {
 namespace {
 
 using testing::acceptDefaults;
+using testing::differences;
 using testing::expectedScript;
 using testing::firstQuestion;
 using testing::ProcessEnd;
@@ -29,24 +29,6 @@ using testing::VirtualTerminal;
 using testing::waitForPrompt;
 
 constexpr int shownRows = 24;
-
-// The cells of rows 1 to 24 that differ, and the cursor, described; the
-// empty text where the two terminals show the same.
-std::string differences(const VirtualTerminal& tall, const VirtualTerminal& low) {
-  std::ostringstream out;
-  for (int row = 1; row <= shownRows; ++row) {
-    for (int column = 1; column <= screenColumns; ++column) {
-      if (tall.cell(row, column) != low.cell(row, column)) {
-        out << "row " << row << " column " << column << ": " << low.cell(row, column) << " instead of "
-            << tall.cell(row, column) << "\n";
-      }
-    }
-  }
-  if (tall.cursor() != low.cursor() || tall.cursorVisible() != low.cursorVisible()) {
-    out << "cursor at " << low.cursor() << " instead of " << tall.cursor() << "\n";
-  }
-  return out.str();
-}
 
 struct SizedRun {
   explicit SizedRun(int rows) {
@@ -71,13 +53,13 @@ TEST(TerminalSizeTest, RunsTheWholeDialogueShowingRowsOneTo24) {
     SCOPED_TRACE("before the answer \"" + std::string(answer) + "\"");
     ASSERT_TRUE(waitForPrompt(*tall.session)) << tall.session->describe();
     ASSERT_TRUE(waitForPrompt(*low.session)) << low.session->describe();
-    EXPECT_EQ(differences(tall.session->terminal(), low.session->terminal()), "") << low.session->describe();
+    EXPECT_EQ(differences(tall.session->terminal(), low.session->terminal(), shownRows), "") << low.session->describe();
     tall.session->type(std::string(answer) + "\r");
     low.session->type(std::string(answer) + "\r");
   }
   ASSERT_EQ(tall.session->waitForExit(), ProcessEnd::exitedWith(0)) << tall.session->describe();
   ASSERT_EQ(low.session->waitForExit(), ProcessEnd::exitedWith(0)) << low.session->describe();
-  EXPECT_EQ(differences(tall.session->terminal(), low.session->terminal()), "") << low.session->describe();
+  EXPECT_EQ(differences(tall.session->terminal(), low.session->terminal(), shownRows), "") << low.session->describe();
   EXPECT_EQ(low.folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
   EXPECT_EQ(low.folder.readFile("newcolor.in"), tall.folder.readFile("newcolor.in"));
   EXPECT_EQ(low.session->lineSettings(), low.session->lineSettingsAtStart());

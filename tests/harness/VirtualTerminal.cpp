@@ -293,4 +293,20 @@ void VirtualTerminal::onOutput(const char* bytes, std::size_t length, void* self
   static_cast<VirtualTerminal*>(self)->replies_.append(bytes, length);
 }
 
+std::string differences(const VirtualTerminal& wanted, const VirtualTerminal& shown, int rows) {
+  std::ostringstream out;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= wanted.columns(); ++column) {
+      if (wanted.cell(row, column) != shown.cell(row, column)) {
+        out << "row " << row << " column " << column << ": " << shown.cell(row, column) << " instead of "
+            << wanted.cell(row, column) << "\n";
+      }
+    }
+  }
+  if (wanted.cursor() != shown.cursor() || wanted.cursorVisible() != shown.cursorVisible()) {
+    out << "cursor at " << shown.cursor() << " instead of " << wanted.cursor() << "\n";
+  }
+  return out.str();
+}
+
 } // namespace colorsetup::testing

@@ -137,4 +137,8 @@ private:
   bool cursorBlinks_ = true;
 };
 
+// The cells of the first `rows` rows where `shown` differs from `wanted`, and
+// the cursor, described; the empty text where the two show the same.
+std::string differences(const VirtualTerminal& wanted, const VirtualTerminal& shown, int rows);
+
 } // namespace colorsetup::testing
