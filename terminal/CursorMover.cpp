@@ -1,5 +1,6 @@
 #include "terminal/CursorMover.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace colorsetup {
@@ -8,12 +9,6 @@ namespace {
 
 // Rewriting is tried over this many cells at most; a cursor move is rarely longer.
 constexpr int longestReprint = 6;
-
-void keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) {
-  if (candidate && (!best || candidate->size() < best->size())) {
-    best = std::move(candidate);
-  }
-}
 
 std::optional<std::string> filled(const std::string& capability, int parameter) {
   return capability.empty() ? std::nullopt : std::optional(withParameters(capability, parameter));
@@ -68,11 +63,41 @@ std::string CursorMover::move(std::optional<Place> from, Place to, int columns, 
       keepShorter(best, capabilities_.carriageReturn + *fromStart);
     }
   }
+  keepShorter(best, byLineFeed(*from, to, columns, reprint));
   return *best;
 }
 
-// The row address, a few single steps up, or the counted moves. A line feed
-// is left out: the terminal may turn it into a new line.
+// One row down with a line feed, then along the row: from its start where
+// the line settings add a carriage return, from the column otherwise. A bare
+// line feed never leaves a cursor waiting for the wrap: terminals differ on
+// where that goes.
+std::optional<std::string> CursorMover::byLineFeed(Place from, Place to, int columns, const Reprint& reprint) const {
+  if (to.row != from.row + 1) {
+    return std::nullopt;
+  }
+  std::optional<std::string> horizontal;
+  if (capabilities_.lineFeed == LineFeed::toNextRowStart) {
+    horizontal = alongRow(to.row, 0, to.column, reprint);
+  } else if (capabilities_.lineFeed == LineFeed::down && from.column < columns) {
+    horizontal = alongRow(to.row, from.column, to.column, reprint);
+  }
+  return horizontal ? std::optional("\n" + *horizontal) : std::nullopt;
+}
+
+void CursorMover::keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) const {
+  if (candidate && (!best || bytesSent(*candidate) < bytesSent(*best))) {
+    best = std::move(candidate);
+  }
+}
+
+// The terminal receives a line feed the line settings turn into CR LF as two bytes.
+std::size_t CursorMover::bytesSent(const std::string& sequence) const {
+  const bool doubled = capabilities_.lineFeed == LineFeed::toNextRowStart;
+  return sequence.size() + (doubled ? static_cast<std::size_t>(std::ranges::count(sequence, '\n')) : 0);
+}
+
+// The row address, a few single steps up, or the counted moves; the line
+// feed is weighed on its own, as what it does depends on the line settings.
 std::optional<std::string> CursorMover::alongColumn(int from, int to) const {
   if (from == to) {
     return std::string{};

@@ -190,6 +190,23 @@ termios programModesFrom(const termios& shellModes) {
   return modes;
 }
 
+// The program keeps the shell's output settings, so they say what a line
+// feed becomes; the description says the terminal moves down on one where
+// its index is a line feed.
+LineFeed lineFeedUnder(const termios& modes, const TerminalCapabilities& capabilities) {
+  if (capabilities.scrollForward != "\n") {
+    return LineFeed::unknown;
+  }
+  if ((modes.c_oflag & OPOST) == 0) {
+    return LineFeed::down;
+  }
+  const tcflag_t lineFeedSettings = ONLCR | OCRNL | ONLRET | NLDLY;
+  if ((modes.c_oflag & lineFeedSettings) == ONLCR) {
+    return LineFeed::toNextRowStart;
+  }
+  return (modes.c_oflag & lineFeedSettings) == 0 ? LineFeed::down : LineFeed::unknown;
+}
+
 TerminalCapabilities takeCapabilities(ColorMode colorMode) {
   if (isatty(terminalInput) == 0 || isatty(terminalOutput) == 0) {
     throw TerminalUnavailable("standard input and output must be a terminal");
@@ -261,6 +278,7 @@ Terminal::Terminal(ColorMode colorMode) : capabilities_(takeCapabilities(colorMo
   if (tcgetattr(terminalInput, &savedModes) != 0) {
     throw TerminalUnavailable("the terminal's line settings cannot be read");
   }
+  capabilities_.lineFeed = lineFeedUnder(savedModes, capabilities_);
   programModes = programModesFrom(savedModes);
   restoringBytes = restoringSequence(capabilities_);
   openWakePipe();

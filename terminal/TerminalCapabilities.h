@@ -2,9 +2,16 @@
 
 #include "terminal/ColorMode.h"
 
+#include <cstdint>
 #include <string>
 
 namespace colorsetup {
+
+// What a line feed does on its way to the terminal and there, which the
+// terminal's line settings decide as much as its description: nothing the
+// program relies on, the next row's start (the line settings add a carriage
+// return), or one row down in the same column.
+enum class LineFeed : std::uint8_t { unknown, toNextRowStart, down };
 
 // What the display needs of a terminal's terminfo description, copied out of
 // the database with the padding removed, so that nothing later depends on the
@@ -51,6 +58,7 @@ struct TerminalCapabilities {
   bool backColorErase = false;              // bce: erased cells take the current background
   bool directColor = false;                 // setaf and setab take RGB values beyond the first eight
   ColorMode colorMode = ColorMode::colors8; // never automatic
+  LineFeed lineFeed = LineFeed::unknown;    // set from the line settings, not the description
 };
 
 // Reads the terminfo description of `terminalName` (nullptr for $TERM), or

@@ -75,6 +75,9 @@ void prepareLineSettings(int fd, const SessionOptions& options) {
   if (options.suspendCharacter) {
     modes.c_cc[VSUSP] = *options.suspendCharacter;
   }
+  if (options.outputSettings) {
+    modes.c_oflag = *options.outputSettings;
+  }
   if (tcsetattr(fd, TCSANOW, &modes) != 0) {
     throwSystemError("tcsetattr");
   }

@@ -45,6 +45,9 @@ struct SessionOptions {
   bool latin1Terminal = false;
   // The suspend key as `stty susp` sets it; nothing keeps the system's, Ctrl+Z.
   std::optional<cc_t> suspendCharacter;
+  // The output settings (c_oflag) as `stty` leaves them; nothing keeps the
+  // system's, which send a line feed as CR LF.
+  std::optional<tcflag_t> outputSettings;
   // How long the output must rest before the screen counts as settled.
   std::chrono::milliseconds quietPeriod = 100ms;
 };

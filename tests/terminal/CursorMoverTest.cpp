@@ -23,8 +23,16 @@ TerminalCapabilities onlyTheAbsoluteMove() {
   return capabilities;
 }
 
+TerminalCapabilities withLineFeed(LineFeed lineFeed) {
+  TerminalCapabilities capabilities = loadCapabilities("xterm-256color", ColorEnvironment{""});
+  capabilities.lineFeed = lineFeed;
+  return capabilities;
+}
+
 TEST(CursorMover, TakesTheShortestMoveTheTerminalOffers) {
   const CursorMover xterm(loadCapabilities("xterm-256color", ColorEnvironment{""}));
+  const CursorMover newLine(withLineFeed(LineFeed::toNextRowStart));
+  const CursorMover lineFeedDown(withLineFeed(LineFeed::down));
   const CursorMover bare(onlyTheAbsoluteMove());
   const CursorMover wrapsAtOnce(loadCapabilities("ansi", ColorEnvironment{""}));
   struct Case {
@@ -62,6 +70,19 @@ TEST(CursorMover, TakesTheShortestMoveTheTerminalOffers) {
        false,
        "\x1b[4;79H"},
       {"one left where there is only the absolute move", bare, Place{3, 10}, {3, 9}, false, "\x1b[4;10H"},
+      {"the start of the next row, a line feed sent as CR LF", newLine, Place{5, 10}, {6, 0}, false, "\n"},
+      {"two into the next row, from its start", newLine, Place{5, 10}, {6, 2}, true, "\nxx"},
+      {"the same from a cursor waiting for the wrap", newLine, Place{3, columns}, {4, 2}, true, "\nxx"},
+      {"the next row's far column: the address costs what CR LF and the column do",
+       newLine,
+       Place{5, 10},
+       {6, 60},
+       false,
+       "\x1b[7;61H"},
+      {"two rows down, which no line feed makes shorter", newLine, Place{5, 10}, {7, 0}, false, "\r\x1b[8d"},
+      {"one down in the same column, a line feed sent as it is", lineFeedDown, Place{5, 10}, {6, 10}, false, "\n"},
+      {"two left in the next row that way", lineFeedDown, Place{5, 2}, {6, 0}, false, "\n\b\b"},
+      {"not from a cursor waiting for the wrap", lineFeedDown, Place{3, columns}, {4, 0}, false, "\r\x1b[5d"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.mover.move(c.from, c.to, columns, c.cellsRewritable ? rewritable : notRewritable), c.expected)
