@@ -42,6 +42,7 @@ const std::vector<Terminal>& terminals() {
       {"xterm-256color", "xterm-256color", std::nullopt, "xterm-256color"},
       {"tmux-256color", "tmux-256color", std::nullopt, "tmux-256color"},
       {"linux", "linux", std::nullopt, "linux"},
+      {"kitty", "kitty", std::nullopt, "kitty"},
       {"24-bit", "xterm-256color", "truecolor", "xterm-direct2"},
   };
   return all;
