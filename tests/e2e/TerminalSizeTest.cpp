@@ -25,7 +25,6 @@ using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::SessionOptions;
-using testing::VirtualTerminal;
 using testing::waitForPrompt;
 
 constexpr int shownRows = 24;
