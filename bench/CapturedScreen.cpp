@@ -26,6 +26,7 @@ CapturedScreen captureScreen(const testing::VirtualTerminal& terminal) {
   screen.cursor = terminal.cursor();
   screen.cursorVisible = terminal.cursorVisible();
   screen.cursorShape = terminal.cursorShape();
+  screen.consoleCursorType = terminal.consoleCursorType();
   return screen;
 }
 
@@ -42,20 +43,23 @@ std::string firstDifference(const CapturedScreen& wanted, const CapturedScreen& 
     }
   }
   if (wanted.cursorVisible != shown.cursorVisible || (wanted.cursorVisible && wanted.cursor != shown.cursor) ||
-      (wanted.cursorVisible && wanted.cursorShape != shown.cursorShape)) {
+      (wanted.cursorVisible && wanted.cursorShape != shown.cursorShape) ||
+      wanted.consoleCursorType != shown.consoleCursorType) {
     out << "cursor at " << shown.cursor << (shown.cursorVisible ? " shown" : " hidden") << " shape "
-        << shapeNumber(shown.cursorShape) << ", wanted " << wanted.cursor
-        << (wanted.cursorVisible ? " shown" : " hidden") << " shape " << shapeNumber(wanted.cursorShape);
+        << shapeNumber(shown.cursorShape) << " console type " << shown.consoleCursorType << ", wanted " << wanted.cursor
+        << (wanted.cursorVisible ? " shown" : " hidden") << " shape " << shapeNumber(wanted.cursorShape)
+        << " console type " << wanted.consoleCursorType;
   }
   return out.str();
 }
 
-// "screen row column visible shape bell", then per row its cells as
+// "screen row column visible shape console-type bell", then per row its cells as
 // "glyph foreground background flags" in decimal.
 void writeScreens(std::ostream& out, const std::vector<CapturedScreen>& screens) {
   for (const CapturedScreen& screen : screens) {
     out << "screen " << screen.cursor.row << ' ' << screen.cursor.column << ' ' << (screen.cursorVisible ? 1 : 0) << ' '
-        << shapeNumber(screen.cursorShape) << ' ' << (screen.bellRang ? 1 : 0) << '\n';
+        << shapeNumber(screen.cursorShape) << ' ' << screen.consoleCursorType << ' ' << (screen.bellRang ? 1 : 0)
+        << '\n';
     for (const auto& row : screen.cells) {
       for (const auto& cell : row) {
         const int flags = (cell.blink ? 1 : 0) | (cell.bold ? 2 : 0) | (cell.reverse ? 4 : 0);
@@ -78,7 +82,7 @@ std::vector<CapturedScreen> readScreens(std::istream& in) {
     int visible = 0;
     int shape = 0;
     int bell = 0;
-    in >> screen.cursor.row >> screen.cursor.column >> visible >> shape >> bell;
+    in >> screen.cursor.row >> screen.cursor.column >> visible >> shape >> screen.consoleCursorType >> bell;
     screen.bellRang = bell != 0;
     screen.cursorVisible = visible != 0;
     screen.cursorShape = static_cast<testing::CursorShape>(shape);

@@ -15,7 +15,8 @@ struct CapturedScreen {
   ScreenPosition cursor;
   bool cursorVisible = false;
   testing::CursorShape cursorShape = testing::CursorShape::block;
-  bool bellRang = false; // rung on the way to this screen, as the replay must ring it too
+  long consoleCursorType = 0; // as the Linux console's "CSI ? type c" set it
+  bool bellRang = false;      // rung on the way to this screen, as the replay must ring it too
   friend bool operator==(const CapturedScreen&, const CapturedScreen&) = default;
 };
 

@@ -85,6 +85,18 @@ const char* capability(const char* name) {
   return value != reinterpret_cast<const char*>(-1) ? value : nullptr; // NOLINT(performance-no-int-to-ptr)
 }
 
+// Hidden, normal, or very visible where the frame shows the console cursor
+// type that the terminal's own very visible cursor (cvvis) sets, as on the
+// Linux console, which has no other way to show the insert cursor.
+int cursorVisibility(const CapturedScreen& screen) {
+  if (!screen.cursorVisible) {
+    return 0;
+  }
+  const char* veryVisible = capability("cvvis");
+  const std::string setsType = "\x1b[?" + std::to_string(screen.consoleCursorType) + "c";
+  return veryVisible != nullptr && std::string_view(veryVisible).find(setsType) != std::string_view::npos ? 2 : 1;
+}
+
 void send(int output, std::string_view sequence) {
   [[maybe_unused]] const auto written = write(output, sequence.data(), sequence.size());
 }
@@ -131,7 +143,7 @@ int main(int argc, char** argv) {
   CursorShape shown = CursorShape::block;
   for (const CapturedScreen& screen : screens) {
     drawScreen(screen, pairs);
-    curs_set(screen.cursorVisible ? 1 : 0);
+    curs_set(cursorVisibility(screen));
     wmove(stdscr, screen.cursor.row - 1, screen.cursor.column - 1);
     wrefresh(stdscr);
     shapeCursorAndRing(fileno(output), screen, shown);

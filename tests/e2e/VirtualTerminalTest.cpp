@@ -92,6 +92,16 @@ TEST(VirtualTerminalTest, FollowsTheCursor) {
   EXPECT_TRUE(terminal.cursorVisible());
   EXPECT_EQ(terminal.cursorShape(), CursorShape::block);
   EXPECT_TRUE(terminal.cursorBlinks());
+
+  // The Linux console's cursor types, as its civis, cvvis and cnorm set them.
+  EXPECT_EQ(terminal.consoleCursorType(), 0);
+  terminal.feed("\x1b[?25l\x1b[?1c");
+  EXPECT_EQ(terminal.consoleCursorType(), 1);
+  terminal.feed("\x1b[?25h\x1b[?8c");
+  EXPECT_EQ(terminal.consoleCursorType(), 8);
+  terminal.feed("\x1b[?25h\x1b[?0c");
+  EXPECT_EQ(terminal.consoleCursorType(), 0);
+  EXPECT_EQ(terminal.cursor(), (ScreenPosition{3, 7}));
 }
 
 TEST(VirtualTerminalTest, EncodesKeysInTheModesTheProgramSet) {

@@ -152,6 +152,8 @@ VirtualTerminal::VirtualTerminal(int rows, int columns)
   vterm_output_set_callback(vterm_, &VirtualTerminal::onOutput, this);
   callbacks_.settermprop = &VirtualTerminal::onTermProp;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  unknownControls_.csi = &VirtualTerminal::onUnknownControl;
+  vterm_screen_set_unrecognised_fallbacks(screen_, &unknownControls_, this);
   // With the alternate screen available, a program that switches to it and
   // back leaves the main screen as it found it, as on a real terminal.
   vterm_screen_enable_altscreen(screen_, 1);
@@ -287,6 +289,15 @@ int VirtualTerminal::onTermProp(VTermProp prop, VTermValue* value, void* self) {
     break;
   }
   return 1;
+}
+
+int VirtualTerminal::onUnknownControl(const char* leader, const long arguments[], int count,
+                                      const char* /*intermediates*/, char command, void* self) {
+  if (leader != nullptr && std::string_view(leader) == "?" && command == 'c' && count >= 1) {
+    static_cast<VirtualTerminal*>(self)->consoleCursorType_ = CSI_ARG_OR(arguments[0], 0);
+    return 1;
+  }
+  return 0;
 }
 
 void VirtualTerminal::onOutput(const char* bytes, std::size_t length, void* self) {

@@ -123,18 +123,26 @@ public:
   [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
   [[nodiscard]] CursorShape cursorShape() const { return cursorShape_; }
   [[nodiscard]] bool cursorBlinks() const { return cursorBlinks_; }
+  // The Linux console's cursor type, as "CSI ? type c" last set it (the
+  // description's civis, cnorm and cvvis there), 0 where nothing set it:
+  // libvterm knows no such sequence and keeps no shape for it.
+  [[nodiscard]] long consoleCursorType() const { return consoleCursorType_; }
 
 private:
   static int onTermProp(VTermProp prop, VTermValue* value, void* self);
   static void onOutput(const char* bytes, std::size_t length, void* self);
+  static int onUnknownControl(const char* leader, const long arguments[], int count, const char* intermediates,
+                              char command, void* self);
 
   VTerm* vterm_;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
+  VTermParserCallbacks unknownControls_{};
   std::string replies_;
   bool cursorVisible_ = true;
   CursorShape cursorShape_ = CursorShape::block;
   bool cursorBlinks_ = true;
+  long consoleCursorType_ = 0;
 };
 
 // The cells of the first `rows` rows where `shown` differs from `wanted`, and
