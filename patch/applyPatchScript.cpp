@@ -2,6 +2,7 @@
 
 #include "patch/FileRefused.h"
 #include "patch/assembleInstruction.h"
+#include "patch/driverColors.h"
 #include "patch/driverLayout.h"
 #include "patch/parseHex.h"
 #include "patch/scriptLines.h"
@@ -175,12 +176,8 @@ private:
     if (name_ != copyName) {
       refuse("writes a file other than TD.DRV");
     }
-    const auto start = memory_.begin() + loadAddress;
-    const auto at = [&](std::size_t fileOffset) { return memory_[loadAddress + fileOffset]; };
-    written_ =
-        PatchedDriver{{start, start + static_cast<std::ptrdiff_t>(cx_)},
-                      {at(driverLayout::cellColors), at(driverLayout::cellColors + 1), at(driverLayout::cellColors + 2),
-                       at(driverLayout::cellColors + 3), at(driverLayout::borderColor)}};
+    const auto file = std::span(memory_).subspan(loadAddress);
+    written_ = PatchedDriver{{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cx_)}, driverColors(file)};
   }
 
   [[nodiscard]] PatchedDriver finish() const {

@@ -1,6 +1,7 @@
 #include "patch/readColorSettings.h"
 
 #include "patch/FileRefused.h"
+#include "patch/driverColors.h"
 #include "patch/driverLayout.h"
 #include "patch/parseHex.h"
 #include "patch/scriptLines.h"
@@ -93,15 +94,6 @@ ColorSettings readScript(std::string_view text) {
   return settings;
 }
 
-ColorSettings readDriver(std::span<const std::uint8_t> file) {
-  ColorSettings settings;
-  for (std::size_t index = 0; index < driverLayout::cellColorCount; ++index) {
-    settings.*namedColors[index].field = file[driverLayout::cellColors + index];
-  }
-  settings.border = file[driverLayout::borderColor];
-  return settings;
-}
-
 bool isScript(std::string_view text) {
   const std::size_t lineEnd = text.find_first_of("\r\n");
   return lineEnd != std::string_view::npos && upperCase(text.substr(0, lineEnd)) == firstScriptLine;
@@ -129,7 +121,7 @@ ColorSettings readColorSettings(std::span<const std::uint8_t> file) {
   if (isScript(text)) {
     settings = readScript(text);
   } else if (isPatchedDriver(file)) {
-    settings = readDriver(file);
+    settings = driverColors(file);
   } else {
     throw FileRefused("neither a patch script written by colorsetup nor a driver patched by one");
   }
