@@ -3,6 +3,7 @@
 #include "control/readNamedFile.h"
 #include "patch/FileRefused.h"
 #include "patch/applyPatchScript.h"
+#include "patch/attributesLine.h"
 #include "patch/hexByte.h"
 #include "ports/Failure.h"
 
@@ -39,9 +40,8 @@ void writeCopy(Disk& disk, const std::vector<std::uint8_t>& bytes) {
 
 std::string summary(const PatchedDriver& patched) {
   const ColorSettings& colors = patched.colors;
-  return "TD.DRV written: " + std::to_string(patched.bytes.size()) + " bytes; cells " + hexByte(colors.protectedCell) +
-         " " + hexByte(colors.protectedCursor) + " " + hexByte(colors.unprotectedCell) + " " +
-         hexByte(colors.unprotectedCursor) + ", border " + hexByte(colors.border);
+  return "TD.DRV written: " + std::to_string(patched.bytes.size()) + " bytes; cells " + attributesLine(colors) +
+         ", border " + hexByte(colors.border);
 }
 
 } // namespace

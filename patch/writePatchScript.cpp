@@ -1,6 +1,7 @@
 #include "patch/writePatchScript.h"
 
 #include "patch/RecordBuffer.h"
+#include "patch/attributesLine.h"
 #include "patch/hexByte.h"
 #include "ports/Failure.h"
 
@@ -43,11 +44,6 @@ void writeLines(RecordBuffer& buffer, std::span<const std::string_view> lines) {
   for (const std::string_view line : lines) {
     writeLine(buffer, line);
   }
-}
-
-std::string attributesLine(const ColorSettings& settings) {
-  return hexByte(settings.protectedCell) + " " + hexByte(settings.protectedCursor) + " " +
-         hexByte(settings.unprotectedCell) + " " + hexByte(settings.unprotectedCursor);
 }
 
 void writeScript(RecordBuffer& buffer, const ColorSettings& settings) {
