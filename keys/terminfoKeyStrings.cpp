@@ -18,7 +18,6 @@ namespace {
 struct NamedKey {
   std::string_view name;
   TerminalKey key;
-  Modifiers modifiers = 0;
 };
 
 // The capabilities of the keys that the PC keyboard has. Some entries call
@@ -69,7 +68,7 @@ void add(std::vector<KeyString>& strings, const std::string& name, Key key) {
 
 void addPcKeys(std::vector<KeyString>& strings) {
   for (const NamedKey& named : plainKeys) {
-    add(strings, std::string(named.name), pcKeyOf(named.key, named.modifiers));
+    add(strings, std::string(named.name), pcKeyOf(named.key, 0));
   }
   for (const NamedKey& named : modifiedKeys) {
     add(strings, std::string(named.name), pcKeyOf(named.key, shiftHeld));
