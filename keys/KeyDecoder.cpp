@@ -16,8 +16,6 @@ constexpr std::size_t capacity = 256;
 constexpr std::chrono::milliseconds restWaitTime{50};
 
 constexpr char escape = '\x1b';
-constexpr char bell = '\x07';
-constexpr char stringTerminator = '\x9c';
 
 } // namespace
 
@@ -108,7 +106,7 @@ std::size_t KeyDecoder::skipLongSequence(std::string_view bytes) {
       held_ += escape;
       return at;
     }
-    if (skipping_ == ControlSequence::Kind::string && (byte == bell || byte == stringTerminator)) {
+    if (skipping_ == ControlSequence::Kind::string && endsControlString(byte)) {
       endSkipping();
       return at + 1;
     }

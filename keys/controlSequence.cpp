@@ -232,11 +232,10 @@ ControlSequence readParametersAndFinal(std::string_view bytes, std::size_t bodyS
 // to BEL. An Esc that starts anything else ends it and starts the next key.
 ControlSequence readString(std::string_view bytes, std::size_t bodyStart) {
   for (std::size_t at = bodyStart; at < bytes.size(); ++at) {
-    const unsigned char byte = byteAt(bytes, at);
-    if (byte == bell || byte == stringTerminator) {
+    if (endsControlString(bytes[at])) {
       return whole(at + 1, refusedKey);
     }
-    if (byte == escape && at + 1 < bytes.size()) {
+    if (byteAt(bytes, at) == escape && at + 1 < bytes.size()) {
       return whole(bytes[at + 1] == '\\' ? at + 2 : at, refusedKey);
     }
   }
@@ -301,6 +300,11 @@ bool isParameterOrIntermediate(char byte) {
 
 bool isFinal(char byte) {
   return byte >= 0x40 && byte <= 0x7e;
+}
+
+bool endsControlString(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  return code == bell || code == stringTerminator;
 }
 
 std::optional<ControlSequence> readControlSequence(std::string_view bytes) {

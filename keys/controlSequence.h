@@ -30,5 +30,8 @@ std::optional<ControlSequence> readControlSequence(std::string_view bytes);
 // ends them.
 bool isParameterOrIntermediate(char byte);
 bool isFinal(char byte);
+// The same for a control string: whether a byte is one that ends it by
+// itself, ST in its C1 form or, as xterm ends OSC, BEL.
+bool endsControlString(char byte);
 
 } // namespace colorsetup
