@@ -133,7 +133,7 @@ private:
     std::string_view values = takeNextLine("the values to enter");
     std::vector<std::uint8_t> bytes;
     while (!(values = withoutBlanksAround(values)).empty()) {
-      const std::size_t length = std::min(values.find_first_of(" \t"), values.size());
+      const std::size_t length = std::min(values.find_first_of(blanks), values.size());
       const auto value = parseHex(values.substr(0, length), 2);
       if (!value) {
         refuse("not a line of byte values");

@@ -23,7 +23,7 @@ struct Instruction {
 
 Instruction splitInstruction(std::string_view line) {
   const std::string text = upperCase(withoutBlanksAround(line));
-  const std::size_t blank = text.find_first_of(" \t");
+  const std::size_t blank = text.find_first_of(blanks);
   Instruction instruction{text.substr(0, blank), {}};
   if (blank == std::string::npos) {
     return instruction;

@@ -4,18 +4,12 @@
 
 namespace colorsetup {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 std::string_view withoutBlanksAround(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) {
-    text.remove_prefix(1);
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) {
+    return {};
   }
-  while (!text.empty() && isBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 std::string upperCase(std::string_view text) {

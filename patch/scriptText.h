@@ -6,7 +6,7 @@
 namespace colorsetup {
 
 // The debugger takes blanks and tabs alike between the parts of a line.
-bool isBlank(char c);
+inline constexpr std::string_view blanks = " \t";
 std::string_view withoutBlanksAround(std::string_view text);
 // Letter case means nothing to the debugger; upper case is what it shows.
 std::string upperCase(std::string_view text);
