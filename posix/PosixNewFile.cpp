@@ -40,6 +40,31 @@ void refuseAppendOnlyFolder(DiskAccess access) {
   }
 }
 
+// Tries fresh hidden names beside `name` until `take` takes one: it gives
+// true when it did, false when another process holds the name, and raises any
+// other failure. Each name is noted before it is tried, so that no moment
+// passes with a file there and not noted; one not taken is forgotten again at
+// once.
+template <class Take> std::string takeHiddenName(const std::string& name, DiskAccess access, Take take) {
+  refuseAppendOnlyFolder(access);
+  for (int attempt = 0; attempt < namingAttempts; ++attempt) {
+    std::string hiddenName = hiddenNameFor(name);
+    noteNamedTemporary(hiddenName);
+    bool taken = false;
+    try {
+      taken = take(hiddenName);
+    } catch (...) {
+      forgetNamedTemporary();
+      throw;
+    }
+    if (taken) {
+      return hiddenName;
+    }
+    forgetNamedTemporary();
+  }
+  throw diskFailure(EEXIST, access);
+}
+
 } // namespace
 
 PosixNewFile::PosixNewFile(FileDescriptor file, std::string hiddenName)
@@ -59,25 +84,20 @@ std::unique_ptr<PosixNewFile> PosixNewFile::unnamed() {
   throw diskFailure(errno, DiskAccess::creating);
 }
 
-// The name is noted before the file is made, so that no moment passes with
-// the file there and not noted; a name another process holds is forgotten
-// again at once.
 std::unique_ptr<PosixNewFile> PosixNewFile::hiddenBeside(const std::string& name) {
-  refuseAppendOnlyFolder(DiskAccess::creating);
-  for (int attempt = 0; attempt < namingAttempts; ++attempt) {
-    std::string hiddenName = hiddenNameFor(name);
-    noteNamedTemporary(hiddenName);
-    FileDescriptor file(::open(hiddenName.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | newFileFlags, 0666));
-    if (file.isOpen()) {
-      return std::unique_ptr<PosixNewFile>(new PosixNewFile(std::move(file), std::move(hiddenName)));
+  FileDescriptor file(-1);
+  std::string hiddenName = takeHiddenName(name, DiskAccess::creating, [&file](const std::string& candidate) {
+    FileDescriptor opened(::open(candidate.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | newFileFlags, 0666));
+    if (!opened.isOpen()) {
+      if (errno != EEXIST) {
+        throw diskFailure(errno, DiskAccess::creating);
+      }
+      return false;
     }
-    const int error = errno;
-    forgetNamedTemporary();
-    if (error != EEXIST) {
-      throw diskFailure(error, DiskAccess::creating);
-    }
-  }
-  throw diskFailure(EEXIST, DiskAccess::creating);
+    file = std::move(opened);
+    return true;
+  });
+  return std::unique_ptr<PosixNewFile>(new PosixNewFile(std::move(file), std::move(hiddenName)));
 }
 
 PosixNewFile::~PosixNewFile() {
@@ -159,24 +179,8 @@ bool PosixNewFile::linkAs(const std::string& name) const {
 }
 
 void PosixNewFile::linkUnderHiddenName(const std::string& name) {
-  refuseAppendOnlyFolder(DiskAccess::writing);
-  for (int attempt = 0; attempt < namingAttempts; ++attempt) {
-    std::string hiddenName = hiddenNameFor(name);
-    noteNamedTemporary(hiddenName);
-    bool linked = false;
-    try {
-      linked = linkAs(hiddenName);
-    } catch (const Failure&) {
-      forgetNamedTemporary();
-      throw;
-    }
-    if (linked) {
-      hiddenName_ = std::move(hiddenName);
-      return;
-    }
-    forgetNamedTemporary();
-  }
-  raiseWriting(EEXIST);
+  hiddenName_ =
+      takeHiddenName(name, DiskAccess::writing, [this](const std::string& candidate) { return linkAs(candidate); });
 }
 
 void PosixNewFile::closeFile() {
