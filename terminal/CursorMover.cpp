@@ -1,6 +1,5 @@
 #include "terminal/CursorMover.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace colorsetup {
@@ -85,15 +84,9 @@ std::optional<std::string> CursorMover::byLineFeed(Place from, Place to, int col
 }
 
 void CursorMover::keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) const {
-  if (candidate && (!best || bytesSent(*candidate) < bytesSent(*best))) {
+  if (candidate && (!best || bytesReceived(capabilities_, *candidate) < bytesReceived(capabilities_, *best))) {
     best = std::move(candidate);
   }
-}
-
-// The terminal receives a line feed the line settings turn into CR LF as two bytes.
-std::size_t CursorMover::bytesSent(const std::string& sequence) const {
-  const bool doubled = capabilities_.lineFeed == LineFeed::toNextRowStart;
-  return sequence.size() + (doubled ? static_cast<std::size_t>(std::ranges::count(sequence, '\n')) : 0);
 }
 
 // The row address, a few single steps up, or the counted moves; the line

@@ -35,7 +35,6 @@ private:
   [[nodiscard]] std::optional<std::string> byLineFeed(Place from, Place to, int columns, const Reprint& reprint) const;
   [[nodiscard]] std::optional<std::string> alongColumn(int from, int to) const;
   void keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) const;
-  [[nodiscard]] std::size_t bytesSent(const std::string& sequence) const;
   [[nodiscard]] std::optional<std::string> alongRow(int row, int from, int to, const Reprint& reprint) const;
 
   TerminalCapabilities capabilities_;

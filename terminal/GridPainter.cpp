@@ -32,7 +32,7 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
   for (const Plan& plan : plans) {
     std::string bytes;
     paintWith(bytes, screen, plan);
-    if (!shortest || bytes.size() < shortest->first.size()) {
+    if (!shortest || bytesReceived(capabilities_, bytes) < bytesReceived(capabilities_, shortest->first)) {
       shortest.emplace(std::move(bytes), shown());
     }
     show(start);

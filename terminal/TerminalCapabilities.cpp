@@ -3,6 +3,7 @@
 #include "terminal/Terminal.h"
 #include "terminal/escapeText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <curses.h>
 #include <term.h>
@@ -186,6 +187,11 @@ std::string withParameters(const std::string& capability, int first) {
 std::string withParameters(const std::string& capability, int first, int second) {
   const char* filled = tiparm(capability.c_str(), first, second);
   return filled != nullptr ? filled : "";
+}
+
+std::size_t bytesReceived(const TerminalCapabilities& capabilities, std::string_view bytes) {
+  const bool doubled = capabilities.lineFeed == LineFeed::toNextRowStart;
+  return bytes.size() + (doubled ? static_cast<std::size_t>(std::ranges::count(bytes, '\n')) : 0);
 }
 
 std::string restoringSequence(const TerminalCapabilities& capabilities) {

@@ -2,8 +2,10 @@
 
 #include "terminal/ColorMode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace colorsetup {
 
@@ -75,6 +77,10 @@ std::string terminfoString(const char* name);
 // A capability with its parameters filled in.
 std::string withParameters(const std::string& capability, int first);
 std::string withParameters(const std::string& capability, int first, int second);
+
+// The length of `bytes` as the terminal receives them: a line feed the line
+// settings turn into CR LF counts two. Sequences are weighed by this.
+std::size_t bytesReceived(const TerminalCapabilities& capabilities, std::string_view bytes);
 
 // Cursor shown in the terminal's own shape, colours reset: what the terminal
 // is given back whenever the program lets go of it.

@@ -69,7 +69,7 @@ std::string movingRowsUp(const TerminalCapabilities& capabilities, RowsUp rows, 
   }
   if (scrollsRegion(capabilities)) {
     std::string region = scrollingRegion(capabilities, rows, terminalRows);
-    if (shortest.empty() || region.size() < shortest.size()) {
+    if (shortest.empty() || bytesReceived(capabilities, region) < bytesReceived(capabilities, shortest)) {
       shortest = std::move(region);
     }
   }
