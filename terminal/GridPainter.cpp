@@ -15,7 +15,7 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
   // Hidden or not: the terminal's own cursor shows there after the run.
   cursorCell_ = Place{screen.cursor.position.row - 1, screen.cursor.position.column - 1};
   std::vector<Plan> plans{Plan{}};
-  if (const std::optional<Scroll> rows = scrollWorthTrying(screen)) {
+  if (const std::optional<RowsUp> rows = scrollWorthTrying(screen)) {
     plans.push_back({rows, std::nullopt});
   }
   if (const std::optional<Pen> pen = clearWorthTrying(screen)) {
@@ -98,7 +98,7 @@ constexpr int scrollCost = 24; // two scroll regions, a move and the scroll, abo
 // Where the text screen moved some of its rows up, the terminal can move what
 // it shows of them too, for a few sequences instead of most of their cells:
 // the rows and the distance whose move saves most cells.
-std::optional<GridPainter::Scroll> GridPainter::scrollWorthTrying(const ScreenView& screen) const {
+std::optional<RowsUp> GridPainter::scrollWorthTrying(const ScreenView& screen) const {
   if (!movesRowsUp(capabilities_)) {
     return std::nullopt;
   }
@@ -113,7 +113,7 @@ std::optional<GridPainter::Scroll> GridPainter::scrollWorthTrying(const ScreenVi
   if (std::accumulate(staying.begin(), staying.end(), 0) <= best) {
     return std::nullopt;
   }
-  std::optional<Scroll> chosen;
+  std::optional<RowsUp> chosen;
   constexpr int farthest = 3; // a message and a prompt or two at most
   for (int by = 1; by <= farthest; ++by) {
     std::array<int, screenRows> moving{}; // where the row `by` below moves up to it
@@ -130,7 +130,7 @@ std::optional<GridPainter::Scroll> GridPainter::scrollWorthTrying(const ScreenVi
         saving += staying.at(static_cast<std::size_t>(top)) - moving.at(static_cast<std::size_t>(top));
         if (saving > best) {
           best = saving;
-          chosen = Scroll{top, bottom, by};
+          chosen = RowsUp{top, bottom, by};
         }
       }
     }
@@ -177,7 +177,7 @@ std::optional<GridPainter::TerminalCell> GridPainter::erasedByScroll(const Scree
   return std::nullopt;
 }
 
-void GridPainter::scroll(std::string& out, const ScreenView& screen, Scroll rows) {
+void GridPainter::scroll(std::string& out, const ScreenView& screen, RowsUp rows) {
   const std::optional<TerminalCell> erased = erasedByScroll(screen, rows.bottom);
   if (erased) {
     setPen(out, erased->pen);

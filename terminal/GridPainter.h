@@ -54,11 +54,10 @@ private:
     std::optional<Pen> shows;
   };
 
-  using Scroll = RowsUp;
   // One way to bring the terminal up to date: the rows to scroll first, or
   // the colour to clear it in first, then the cells that still differ.
   struct Plan {
-    std::optional<Scroll> scroll;
+    std::optional<RowsUp> scroll;
     std::optional<Pen> clearIn;
   };
   // What the terminal shows, as one value, for drawing more than one plan
@@ -73,13 +72,13 @@ private:
   void paintWith(std::string& out, const ScreenView& screen, const Plan& plan);
   [[nodiscard]] Shown shown() const;
   void show(const Shown& shown);
-  [[nodiscard]] std::optional<Scroll> scrollWorthTrying(const ScreenView& screen) const;
+  [[nodiscard]] std::optional<RowsUp> scrollWorthTrying(const ScreenView& screen) const;
   [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
   [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
   [[nodiscard]] int cellsAfterScrollingIn(const ScreenView& screen, int row,
                                           const std::optional<TerminalCell>& erased) const;
   [[nodiscard]] std::optional<TerminalCell> erasedByScroll(const ScreenView& screen, int row) const;
-  void scroll(std::string& out, const ScreenView& screen, Scroll rows);
+  void scroll(std::string& out, const ScreenView& screen, RowsUp rows);
   [[nodiscard]] std::optional<Pen> clearWorthTrying(const ScreenView& screen) const;
   void clear(std::string& out, const Pen& pen);
   void drawGrid(std::string& out, const ScreenView& screen);
