@@ -144,8 +144,7 @@ int GridPainter::cellsToDraw(const ScreenView& screen, int wantedRow, int shownR
   int cells = 0;
   for (int column = 0; column < screenColumns; ++column) {
     const Place place{wantedRow, column};
-    cells += toDraw(shown_.at(static_cast<std::size_t>(shownRow) * screenColumns + static_cast<std::size_t>(column)),
-                    wantedAt(screen, place), place);
+    cells += toDraw(shown_.at(cellIndex({shownRow, column})), wantedAt(screen, place), place);
   }
   return cells;
 }
@@ -411,13 +410,17 @@ bool GridPainter::skipsCell(Place place) const {
          place.column == size_.columns - 1;
 }
 
+std::size_t GridPainter::cellIndex(Place place) {
+  return static_cast<std::size_t>(place.row) * screenColumns + static_cast<std::size_t>(place.column);
+}
+
 std::optional<GridPainter::TerminalCell>& GridPainter::shownInGrid(Place place) {
-  return shown_.at(static_cast<std::size_t>(place.row) * screenColumns + static_cast<std::size_t>(place.column));
+  return shown_.at(cellIndex(place));
 }
 
 std::optional<GridPainter::TerminalCell> GridPainter::shownAt(Place place) const {
   if (place.row < gridRowsShown() && place.column < screenColumns) {
-    return shown_.at(static_cast<std::size_t>(place.row) * screenColumns + static_cast<std::size_t>(place.column));
+    return shown_.at(cellIndex(place));
   }
   const BorderArea& area = place.row < gridRowsShown() ? border_[0] : border_[1];
   return area.shows ? std::optional(TerminalCell{' ', *area.shows}) : std::nullopt;

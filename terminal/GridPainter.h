@@ -45,6 +45,9 @@ private:
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
   };
 
+  // Row by row; nothing where the terminal's cell is not known.
+  using GridCells = std::array<std::optional<TerminalCell>, std::size_t{screenRows} * screenColumns>;
+
   // Rows top to bottom - 1, columns left to right - 1, all in one pen when known.
   struct BorderArea {
     int top = 0;
@@ -63,7 +66,7 @@ private:
   // What the terminal shows, as one value, for drawing more than one plan
   // from the same start.
   struct Shown {
-    std::array<std::optional<TerminalCell>, std::size_t{screenRows} * screenColumns> cells;
+    GridCells cells;
     std::array<BorderArea, 2> border;
     std::optional<PenState> pen;
     std::optional<Place> cursor;
@@ -100,6 +103,7 @@ private:
   void setPen(std::string& out, const Pen& pen);
   [[nodiscard]] bool penShows(const Pen& pen) const;
   [[nodiscard]] bool skipsCell(Place place) const;
+  static std::size_t cellIndex(Place place);
   [[nodiscard]] std::optional<TerminalCell>& shownInGrid(Place place);
   [[nodiscard]] std::optional<TerminalCell> shownAt(Place place) const;
 
@@ -109,7 +113,7 @@ private:
   CursorMover mover_;
 
   TerminalSize size_;
-  std::array<std::optional<TerminalCell>, std::size_t{screenRows} * screenColumns> shown_;
+  GridCells shown_;
   std::array<BorderArea, 2> border_;
   std::optional<PenState> pen_;
   std::optional<Place> cursor_;
