@@ -1,6 +1,7 @@
 #include "replayThroughNcurses.h"
 
 #include "harness/ScratchFolder.h"
+#include "readWhole.h"
 
 #include <array>
 #include <cstdio>
@@ -11,13 +12,6 @@
 namespace colorsetup::bench {
 
 namespace {
-
-std::string readWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string shellQuoted(const std::filesystem::path& path) {
   std::string text(1, '\'');

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "readWhole.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -23,13 +25,6 @@ std::string firstLineWith(const std::filesystem::path& path, std::string_view pr
     }
   }
   return {};
-}
-
-std::string readWhole(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 } // namespace

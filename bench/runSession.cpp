@@ -4,9 +4,9 @@
 #include "harness/Dialogue.h"
 #include "harness/PtySession.h"
 #include "harness/ScratchFolder.h"
+#include "readWhole.h"
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -22,17 +22,6 @@ constexpr auto strace = "/usr/bin/strace";
 // Longer than the key decoder's wait after a lone Esc, so that its answer
 // and anything after it count as one.
 constexpr auto quietPeriod = 60ms;
-
-std::string readWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-} // namespace
-
-namespace {
 
 // strace -xx shows every byte of a path or a buffer as \xHH.
 std::string decodedBytes(const std::string& shown) {
