@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/DisplayPort.h"
 #include "terminal/TerminalCapabilities.h"
 
 #include <functional>
@@ -16,6 +17,11 @@ struct Place {
   int column = 0;
   friend bool operator==(const Place&, const Place&) = default;
 };
+
+// The place of a position of the text screen, which counts from 1.
+constexpr Place placeOf(ScreenPosition position) {
+  return {position.row - 1, position.column - 1};
+}
 
 // Picks the shortest bytes that take a terminal's cursor from one place to
 // another, among the moves its terminfo description offers.

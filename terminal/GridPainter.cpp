@@ -13,7 +13,7 @@ GridPainter::GridPainter(TerminalCapabilities capabilities, GlyphBytes glyphs)
 
 void GridPainter::paint(std::string& out, const ScreenView& screen) {
   // Hidden or not: the terminal's own cursor shows there after the run.
-  cursorCell_ = Place{screen.cursor.position.row - 1, screen.cursor.position.column - 1};
+  cursorCell_ = placeOf(screen.cursor.position);
   std::vector<Plan> plans{Plan{}};
   if (const std::optional<RowsUp> rows = scrollWorthTrying(screen)) {
     plans.push_back({rows, std::nullopt});

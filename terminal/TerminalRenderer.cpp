@@ -12,7 +12,7 @@ TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes
 
 std::string TerminalRenderer::render(const ScreenView& screen, TerminalSize size) {
   std::string out;
-  wantedCursor_ = Place{screen.cursor.position.row - 1, screen.cursor.position.column - 1};
+  wantedCursor_ = placeOf(screen.cursor.position);
   if (showNotice(out, size)) {
     return out;
   }
@@ -76,7 +76,7 @@ void TerminalRenderer::hideCursor(std::string& out) {
 }
 
 void TerminalRenderer::showCursor(std::string& out, const CursorState& cursor) {
-  painter_.moveTo(out, {cursor.position.row - 1, cursor.position.column - 1});
+  painter_.moveTo(out, placeOf(cursor.position));
   if (look_ == CursorLook::unknown || look_ == CursorLook::hidden) {
     out += capabilities_.normalCursor;
     // Without a shape setting, the normal cursor stands for the underline.
