@@ -192,8 +192,7 @@ void GridPainter::scroll(std::string& out, const ScreenView& screen, RowsUp rows
   const std::optional<Pen> border = border_[0].shows;
   if (size_.columns > screenColumns && border && (!erased || erased->pen != *border)) {
     setPen(out, *border);
-    paintArea(out, {firstIncoming, screenColumns, rows.bottom + 1, size_.columns, border},
-              capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty());
+    paintArea(out, {firstIncoming, screenColumns, rows.bottom + 1, size_.columns, border}, erasesInPen());
   }
 }
 
@@ -278,7 +277,7 @@ void GridPainter::paintBorder(std::string& out, const Pen& pen) {
   for (BorderArea& area : border_) {
     if (area.shows != pen && paintCost(area) > 0) {
       setPen(out, pen);
-      paintArea(out, area, capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty());
+      paintArea(out, area, erasesInPen());
       area.shows = pen;
     }
   }
@@ -306,6 +305,11 @@ void GridPainter::paintArea(std::string& out, const BorderArea& area, bool erase
   }
 }
 
+// Whether the border's rows can be erased to their ends in the pen set.
+bool GridPainter::erasesInPen() const {
+  return capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty();
+}
+
 // About the bytes that `paintArea` sends for the area.
 std::int64_t GridPainter::paintCost(const BorderArea& area) const {
   constexpr std::int64_t erasure = 10; // a move, a colour and the erasure
@@ -314,7 +318,7 @@ std::int64_t GridPainter::paintCost(const BorderArea& area) const {
   if (rows <= 0 || columns <= 0) {
     return 0;
   }
-  if (!capabilities_.backColorErase || capabilities_.clearToLineEnd.empty()) {
+  if (!erasesInPen()) {
     return capabilities_.repeatCharacter.empty() ? rows * columns : rows * erasure;
   }
   return area.left == 0 && !capabilities_.clearToEnd.empty() ? erasure : rows * erasure;
