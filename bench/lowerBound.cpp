@@ -1,7 +1,10 @@
 #include "lowerBound.h"
 
+#include "terminal/utf8.h"
+
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace colorsetup::bench {
 
@@ -17,13 +20,9 @@ using Shown = std::array<std::array<Before, screenColumns>, screenRows>;
 constexpr int mostRowsScrolled = 3;
 
 std::size_t utf8Length(char32_t glyph) {
-  if (glyph < 0x80) {
-    return 1;
-  }
-  if (glyph < 0x800) {
-    return 2;
-  }
-  return glyph < 0x10000 ? 3 : 4;
+  std::string bytes;
+  appendUtf8(bytes, glyph);
+  return bytes.size();
 }
 
 bool blank(const ScreenCell& cell) {
