@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <term.h>
-#include <unistd.h>
 #include <utility>
 
 namespace colorsetup {
@@ -93,15 +92,12 @@ void addOtherKeys(std::vector<KeyString>& strings) {
 } // namespace
 
 KeyStrings terminfoKeyStrings(const char* terminalName) {
-  TERMINAL* previous = cur_term;
-  int status = 0;
-  if (setupterm(terminalName, STDOUT_FILENO, &status) != OK) {
-    return {};
-  }
   std::vector<KeyString> strings;
-  addPcKeys(strings); // first, so that they count where another key sends the same
-  addOtherKeys(strings);
-  del_curterm(set_curterm(previous));
+  int status = 0;
+  readingDescription(terminalName, status, [&strings] {
+    addPcKeys(strings); // first, so that they count where another key sends the same
+    addOtherKeys(strings);
+  });
   return KeyStrings(std::move(strings));
 }
 

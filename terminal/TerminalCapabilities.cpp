@@ -134,9 +134,8 @@ void requireUsable(const TerminalCapabilities& capabilities, const std::string& 
 }
 
 // `name` is the terminal's name as TERM gives it, `shownName` as messages show it.
-TerminalCapabilities readDescription(TERMINAL* previous, const std::string& name, const std::string& shownName,
+TerminalCapabilities readDescription(const std::string& name, const std::string& shownName,
                                      const ColorEnvironment& environment, ColorMode requested) {
-  const LoadedDescription loaded(previous);
   try {
     TerminalCapabilities capabilities = readLoadedDescription();
     const TerminfoColors colors = loadedColors(name);
@@ -168,15 +167,25 @@ TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvir
   if (name.empty()) {
     throw TerminalUnavailable("TERM is not set, so the type of terminal is unknown");
   }
-  TERMINAL* previous = cur_term;
   int status = 0;
-  if (setupterm(terminalName, STDOUT_FILENO, &status) != OK) {
+  TerminalCapabilities capabilities;
+  if (!readingDescription(terminalName, status,
+                          [&] { capabilities = readDescription(rawName, name, environment, requested); })) {
     throw TerminalUnavailable(status < 0 ? "the terminfo database cannot be found"
                                          : "the terminal type \"" + name + "\" is unknown");
   }
-  TerminalCapabilities capabilities = readDescription(previous, rawName, name, environment, requested);
   requireUsable(capabilities, name);
   return capabilities;
+}
+
+bool readingDescription(const char* terminalName, int& status, const std::function<void()>& read) {
+  TERMINAL* previous = cur_term;
+  if (setupterm(terminalName, STDOUT_FILENO, &status) != OK) {
+    return false;
+  }
+  const LoadedDescription loaded(previous);
+  read();
+  return true;
 }
 
 std::string withParameters(const std::string& capability, int first) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,11 @@ struct TerminalCapabilities {
 // automatic the best the description and the environment show.
 TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvironment& environment,
                                       ColorMode requested = ColorMode::automatic);
+
+// Makes the description of `terminalName` (nullptr for $TERM) the library's
+// current terminal while `read` runs, and puts the one before back however
+// `read` ends. False, with setupterm's status, where there is none.
+bool readingDescription(const char* terminalName, int& status, const std::function<void()>& read);
 
 // A string capability of the library's current terminal as its description
 // holds it, padding included; empty where it has none.
