@@ -31,12 +31,12 @@ using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::ScreenCell;
+using testing::secondQuestion;
 using testing::sessionIn;
 using testing::SessionOptions;
 using testing::VirtualTerminal;
 using testing::waitForPrompt;
 
-constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
 constexpr std::string_view left = "\x1b[D";
 constexpr std::string_view del = "\x1b[3~";
 

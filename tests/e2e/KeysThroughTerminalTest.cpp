@@ -23,11 +23,11 @@ using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
+using testing::secondQuestion;
 using testing::SessionOptions;
 using testing::VirtualTerminal;
 using testing::waitForPrompt;
 
-constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
 // The first answer is typed from here on; the prompt's blank is in column 60.
 constexpr int fieldRow = 21;
 constexpr int fieldColumn = 61;

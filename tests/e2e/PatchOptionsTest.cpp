@@ -6,6 +6,7 @@
 #include "ports/ColorSettings.h"
 #include "support/ExpectedDriver.h"
 #include "support/ExpectedScript.h"
+#include "support/dialogueTexts.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ using testing::acceptDefaults;
 using testing::expectedPatchedDriver;
 using testing::expectedScript;
 using testing::expectOrdinaryEnding;
+using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
@@ -176,7 +178,7 @@ TEST_P(StartingColoursTest, ShowFirstAndAreKeptByEmptyAnswers) {
     return std::pair{cell.foreground, cell.background};
   };
 
-  ASSERT_TRUE(waitForPrompt(session, "Choose the Protected Data Cell Color")) << session.describe();
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
   EXPECT_EQ(shown(1, 1), pair(file.colors.protectedCell)) << session.describe();
   EXPECT_EQ(shown(1, 76), pair(file.colors.protectedCursor));
   EXPECT_EQ(shown(7, 5), pair(file.colors.unprotectedCell));

@@ -19,6 +19,7 @@ using testing::acceptDefaults;
 using testing::continueOrQuitShown;
 using testing::debuggerPrompt;
 using testing::expectedScript;
+using testing::firstQuestion;
 using testing::fullRow;
 using testing::ProcessEnd;
 using testing::PtySession;
@@ -60,7 +61,7 @@ TEST_F(PrerequisitePromptTest, AsksForTheMissingDebuggerUntilItIsThere) {
   folder.writeFile("Debug.Com");
   session.type("\r");
   // The next wait is the first colour question, not the prompt again.
-  ASSERT_TRUE(waitForPrompt(session, "Choose the Protected Data Cell Color")) << session.describe();
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
   EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));

@@ -25,10 +25,9 @@ using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
+using testing::secondQuestion;
 using testing::SessionOptions;
 using testing::waitForPrompt;
-
-constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
 
 // The two ways a terminal stops taking the program's output.
 enum class StallWay {

@@ -1,5 +1,6 @@
 #include "PtySession.h"
 #include "ScratchFolder.h"
+#include "support/dialogueTexts.h"
 
 #include <algorithm>
 #include <csignal>
@@ -11,6 +12,7 @@
 namespace colorsetup {
 namespace {
 
+using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
@@ -131,7 +133,7 @@ TEST(TerminalRequirementTest, RefusesOverlongCapabilityStrings) {
     options.environment = {"TERMINFO=" + crafted.database().string()};
     if (length <= 256) {
       PtySession session(options);
-      ASSERT_TRUE(session.waitForText("Choose the Protected Data Cell Color")) << session.describe();
+      ASSERT_TRUE(session.waitForText(firstQuestion)) << session.describe();
       session.sendSignal(SIGTERM);
       ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
       EXPECT_TRUE(session.terminal().cursorVisible());

@@ -4,6 +4,7 @@
 #include "PtySession.h"
 #include "ScratchFolder.h"
 #include "drawScreenSvg.h"
+#include "support/dialogueTexts.h"
 
 #include <stdexcept>
 
@@ -15,7 +16,7 @@ std::string screenshotOfFirstQuestion() {
   SessionOptions options;
   options.folder = folder.path();
   PtySession session(options);
-  if (!waitForPrompt(session, "Choose the Protected Data Cell Color")) {
+  if (!waitForPrompt(session, firstQuestion)) {
     throw std::runtime_error("the first question did not come:\n" + session.describe());
   }
   return drawScreenSvg(session.terminal());

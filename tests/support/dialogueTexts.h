@@ -14,6 +14,7 @@ inline constexpr std::string_view continueOrQuit = "Do you wish to continue or q
 // The question as the screen shows it, with the "? " the line input adds.
 inline constexpr std::string_view continueOrQuitShown = "Do you wish to continue or quit? (C/Q) ? ";
 inline constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
+inline constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
 inline constexpr std::string_view confirmationPrompt = "Are you satisfied with the colors?  ";
 inline constexpr std::string_view waitingMessage = "Please wait -- Rewriting TD.DRV";
 
