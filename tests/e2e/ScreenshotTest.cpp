@@ -20,7 +20,7 @@ using testing::PtySession;
 using testing::readScreenSvg;
 using testing::ScratchFolder;
 using testing::ScreenPicture;
-using testing::SessionOptions;
+using testing::sessionIn;
 using testing::VirtualTerminal;
 
 constexpr std::array<std::string_view, 16> displayColors{
@@ -117,9 +117,7 @@ TEST(ScreenshotTest, ShowsTheFirstQuestionOnTheWholeScreen) {
 TEST(ScreenshotTest, ReadsBackAsTheTerminalShowsTheProgram) {
   ScratchFolder folder;
   folder.addPrerequisites();
-  SessionOptions options;
-  options.folder = folder.path();
-  PtySession session(options);
+  PtySession session(sessionIn(folder.path()));
   ASSERT_TRUE(testing::waitForPrompt(session)) << session.describe();
   session.type("<&>\"'");
   ASSERT_TRUE(session.waitForResponse()) << session.describe();

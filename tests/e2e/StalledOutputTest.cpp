@@ -26,7 +26,7 @@ using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::secondQuestion;
-using testing::SessionOptions;
+using testing::sessionIn;
 using testing::waitForPrompt;
 
 // The two ways a terminal stops taking the program's output.
@@ -96,9 +96,7 @@ std::unique_ptr<Stall> stallWhileDrawing(PtySession& session, StallWay way) {
 
 std::unique_ptr<PtySession> startAtFirstQuestion(const ScratchFolder& folder) {
   folder.addPrerequisites();
-  SessionOptions options;
-  options.folder = folder.path();
-  return std::make_unique<PtySession>(options);
+  return std::make_unique<PtySession>(sessionIn(folder.path()));
 }
 
 std::string wayName(StallWay way) {

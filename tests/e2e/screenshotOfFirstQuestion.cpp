@@ -13,9 +13,7 @@ namespace colorsetup::testing {
 std::string screenshotOfFirstQuestion() {
   ScratchFolder folder;
   folder.addPrerequisites();
-  SessionOptions options;
-  options.folder = folder.path();
-  PtySession session(options);
+  PtySession session(sessionIn(folder.path()));
   if (!waitForPrompt(session, firstQuestion)) {
     throw std::runtime_error("the first question did not come:\n" + session.describe());
   }
