@@ -6,8 +6,8 @@
 #include "support/ExpectedScript.h"
 #include "support/dialogueTexts.h"
 
-#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -25,6 +25,7 @@ namespace {
 using testing::firstQuestion;
 using namespace std::chrono_literals;
 using testing::acceptDefaults;
+using testing::bellsRung;
 using testing::CursorShape;
 using testing::expectedScript;
 using testing::ProcessEnd;
@@ -62,10 +63,6 @@ Picture pictureOf(const VirtualTerminal& terminal) {
 std::ostream& operator<<(std::ostream& out, const Picture& picture) {
   return out << "cursor at row " << picture.cursor.row << " column " << picture.cursor.column
              << (picture.cursorVisible ? ", shown" : ", hidden");
-}
-
-long bellsRung(const PtySession& session) {
-  return std::ranges::count(session.terminalOutput(), '\a');
 }
 
 // The write calls the process has made so far, as the kernel counts them.
@@ -169,7 +166,7 @@ TEST_F(HeavyInputTest, TenThousandPastedKeysComeThroughInOrder) {
   paste += "42\r";
   PtySession session(options());
   ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
-  const long bellsBefore = bellsRung(session);
+  const std::ptrdiff_t bellsBefore = bellsRung(session);
 
   session.type(paste);
   ASSERT_TRUE(waitForPrompt(session, secondQuestion, 60s)) << session.describe();
@@ -207,7 +204,7 @@ TEST_F(HeavyInputTest, APastedAnswerOfTwoHundredAndFiftyFiveKeysCostsAFewWrites)
 TEST_F(HeavyInputTest, AMegabyteOfRefusedKeysRingsAtMostOneBellPerWrite) {
   PtySession session(options());
   ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
-  const long bellsBefore = bellsRung(session);
+  const std::ptrdiff_t bellsBefore = bellsRung(session);
   const long writesBefore = writeCalls(session.pid());
 
   constexpr std::size_t pasted = 1 << 20;
@@ -218,7 +215,7 @@ TEST_F(HeavyInputTest, AMegabyteOfRefusedKeysRingsAtMostOneBellPerWrite) {
       [&] { return bellsRung(session) > bellsBefore && session.terminal().cursor() == numberField; }, 60s))
       << session.describe();
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const long bells = bellsRung(session) - bellsBefore;
+  const std::ptrdiff_t bells = bellsRung(session) - bellsBefore;
   const long writes = writeCalls(session.pid()) - writesBefore;
   EXPECT_GE(bells, 1);
   EXPECT_LE(bells, writes);

@@ -18,6 +18,7 @@ namespace colorsetup {
 namespace {
 
 using testing::acceptDefaults;
+using testing::bellsRung;
 using testing::expectedScript;
 using testing::firstQuestion;
 using testing::ProcessEnd;
@@ -50,10 +51,6 @@ constexpr const char* xtermEnd = "\x1b[F";
 constexpr const char* ctrlEnd = "\x1b[1;5F";
 constexpr const char* vt220Home = "\x1b[1~"; // the Linux console and tmux
 constexpr const char* vt220End = "\x1b[4~";
-
-std::ptrdiff_t bellsRung(const PtySession& session) {
-  return std::ranges::count(session.terminalOutput(), '\a');
-}
 
 // The glyphs the terminal shows in the first answer's field.
 std::u32string fieldGlyphs(const VirtualTerminal& terminal, std::size_t length) {

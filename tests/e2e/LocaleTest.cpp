@@ -14,6 +14,7 @@
 namespace colorsetup {
 namespace {
 
+using testing::bellsRung;
 using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
@@ -65,10 +66,6 @@ private:
   static inline std::unique_ptr<ScratchFolder> locales_;
   static inline bool latin1Built_ = false;
 };
-
-std::ptrdiff_t bellsRung(const PtySession& session) {
-  return std::ranges::count(session.terminalOutput(), '\a');
-}
 
 // The PC characters go out in the locale's character set, and those it
 // lacks as '?'; outside UTF-8 not one byte in 0x80 to 0x9F goes out, which

@@ -2,8 +2,10 @@
 
 #include "VirtualTerminal.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -165,5 +167,10 @@ private:
   std::string pipedOutput_;
   std::string pipedErrors_;
 };
+
+// The bells the child has rung so far: every BEL it wrote to the terminal.
+inline std::ptrdiff_t bellsRung(const PtySession& session) {
+  return std::ranges::count(session.terminalOutput(), '\a');
+}
 
 } // namespace colorsetup::testing
