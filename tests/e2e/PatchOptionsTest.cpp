@@ -7,6 +7,7 @@
 #include "support/ExpectedDriver.h"
 #include "support/ExpectedScript.h"
 #include "support/dialogueTexts.h"
+#include "support/rowText.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace colorsetup {
 namespace {
 
 using testing::acceptDefaults;
+using testing::asText;
 using testing::expectedPatchedDriver;
 using testing::expectedScript;
 using testing::expectOrdinaryEnding;
@@ -33,17 +35,13 @@ using testing::waitForPrompt;
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string_view textOf(const Bytes& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 // A folder as the spreadsheet keeps it: the debugger, the driver, and what an
 // earlier run left.
 class PatchOptionsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     folder.writeFile("DEBUG.COM");
-    folder.writeFile("IBM0COLO.DRV", textOf(syntheticDriver()));
+    folder.writeFile("IBM0COLO.DRV", asText(syntheticDriver()));
     folder.writeFile("TD.DRV", oldCopy);
   }
 
@@ -63,7 +61,7 @@ protected:
 
 TEST_F(PatchOptionsTest, ApplyWritesTheDriverTheScriptMakesAndSaysWhatItHolds) {
   const ColorSettings settings{15, 16, 9, 10, 10};
-  folder.writeFile("NEWCOLOR.IN", textOf(expectedScript(settings)));
+  folder.writeFile("NEWCOLOR.IN", asText(expectedScript(settings)));
   PtySession session(piped({"--apply"}));
 
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
@@ -78,7 +76,7 @@ TEST_F(PatchOptionsTest, ApplyWritesTheDriverTheScriptMakesAndSaysWhatItHolds) {
 
 TEST_F(PatchOptionsTest, ApplyTakesTheScriptNamedInTheFolderGiven) {
   ScratchFolder elsewhere;
-  folder.writeFile("blue.in", textOf(expectedScript({0x17, 0x71, 0x1E, 0x4F, 1})));
+  folder.writeFile("blue.in", asText(expectedScript({0x17, 0x71, 0x1E, 0x4F, 1})));
   SessionOptions options = piped({"-C", folder.path().string(), "--apply", "blue.in"});
   options.folder = elsewhere.path();
   PtySession session(options);
@@ -163,7 +161,7 @@ class StartingColoursTest : public PatchOptionsTest, public ::testing::WithParam
 
 TEST_P(StartingColoursTest, ShowFirstAndAreKeptByEmptyAnswers) {
   const StartingFile& file = GetParam();
-  folder.writeFile(file.fileName, textOf(file.bytes(file.colors)));
+  folder.writeFile(file.fileName, asText(file.bytes(file.colors)));
   const Bytes before = *folder.readFile(file.fileName);
   SessionOptions options;
   options.folder = folder.path();
