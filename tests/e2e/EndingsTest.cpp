@@ -19,6 +19,7 @@ namespace {
 
 using testing::acceptDefaults;
 using testing::continueOrQuitShown;
+using testing::debuggerPrompt;
 using testing::expectFailureReport;
 using testing::expectTerminalGivenBack;
 using testing::firstQuestion;
@@ -27,8 +28,6 @@ using testing::PtySession;
 using testing::ScratchFolder;
 using testing::SessionOptions;
 using testing::waitForPrompt;
-
-constexpr std::string_view debuggerPrompt = "DEBUG.COM must be on the default drive.";
 
 void signalAtFirstQuestion(PtySession& session, int signal) {
   ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
