@@ -85,6 +85,14 @@ public:
     return keys;
   }
 
+  // The bytes, then no more: every key they make.
+  std::vector<Key> readToTheEnd(std::string_view bytes, std::size_t largestRead) {
+    std::vector<Key> keys = read(bytes, largestRead);
+    const std::vector<Key> rest = finish();
+    keys.insert(keys.end(), rest.begin(), rest.end());
+    return keys;
+  }
+
   // No more bytes are coming: what is held comes out.
   std::vector<Key> finish() {
     std::vector<Key> keys;
@@ -197,9 +205,7 @@ TEST(DecoderFuzz, KeepsTheOrderOfAHundredThousandKeysWhereverTheReadsCutThem) {
   // are a paste arriving faster than it is read.
   for (const std::size_t largestRead : {std::size_t{7}, std::size_t{300}, std::size_t{0}}) {
     Reader reader(&rng);
-    std::vector<Key> decoded = reader.read(bytes, largestRead);
-    const std::vector<Key> rest = reader.finish();
-    decoded.insert(decoded.end(), rest.begin(), rest.end());
+    const std::vector<Key> decoded = reader.readToTheEnd(bytes, largestRead);
     ASSERT_EQ(decoded.size(), expected.size()) << "reads of up to " << largestRead << " bytes; seed " << seed;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(showKey(decoded[i]), showKey(expected[i]))
@@ -267,9 +273,7 @@ TEST(DecoderFuzz, RandomAndMalformedBytesGiveOnlyKeysAndLeaveTheDecoderReady) {
     }
     fed += bytes.size();
     Reader reader(&rng);
-    std::vector<Key> keys = reader.read(bytes, 1 + roll(rng, 400));
-    const std::vector<Key> rest = reader.finish();
-    keys.insert(keys.end(), rest.begin(), rest.end());
+    const std::vector<Key> keys = reader.readToTheEnd(bytes, 1 + roll(rng, 400));
     ASSERT_FALSE(reader.holding()) << "seed " << seed << ", round " << round;
     for (const Key& key : keys) {
       ASSERT_TRUE(isKeyboardKey(key)) << showKey(key) << "; seed " << seed << ", round " << round;
@@ -286,10 +290,8 @@ TEST(DecoderFuzz, RandomAndMalformedBytesGiveOnlyKeysAndLeaveTheDecoderReady) {
 // intermediate and a final follow them.
 TEST(DecoderFuzz, CharactersAreNotMistakenForTheControlSequencesTheirBytesResemble) {
   Reader reader;
-  std::vector<Key> keys = reader.read("\xe2\x95\x9b A\xc5\x9b$Z", 1);
-  const std::vector<Key> rest = reader.finish();
-  keys.insert(keys.end(), rest.begin(), rest.end());
-  EXPECT_EQ(showKeys(keys), "code 190, code 32, code 65, refused, code 36, code 90");
+  EXPECT_EQ(showKeys(reader.readToTheEnd("\xe2\x95\x9b A\xc5\x9b$Z", 1)),
+            "code 190, code 32, code 65, refused, code 36, code 90");
 }
 
 // A string too long to hold, cut short by an Esc that starts the next key,
@@ -297,10 +299,7 @@ TEST(DecoderFuzz, CharactersAreNotMistakenForTheControlSequencesTheirBytesResemb
 // the bytes given.
 TEST(DecoderFuzz, AnEscThatEndsALongStringTakesItsPlaceAgain) {
   Reader reader;
-  std::vector<Key> keys = reader.read("\x1b]0;" + std::string(600, 'a') + "\x1b[Dx", 1);
-  const std::vector<Key> rest = reader.finish();
-  keys.insert(keys.end(), rest.begin(), rest.end());
-  EXPECT_EQ(showKeys(keys), "refused, left, code 120");
+  EXPECT_EQ(showKeys(reader.readToTheEnd("\x1b]0;" + std::string(600, 'a') + "\x1b[Dx", 1)), "refused, left, code 120");
 }
 
 // Each is as many keys as given, all refused: a beep each, and the line goes
@@ -357,9 +356,8 @@ TEST(DecoderFuzz, UnknownKeysAreRefusedKeys) {
   };
   for (const Unknown& sent : unknown) {
     Reader reader;
-    std::vector<Key> keys = reader.read("ab" + sent.bytes, 0);
-    const std::vector<Key> rest = reader.finish(); // a sequence cut off waits for its rest until here
-    keys.insert(keys.end(), rest.begin(), rest.end());
+    // A sequence cut off waits for its rest until the end.
+    std::vector<Key> keys = reader.readToTheEnd("ab" + sent.bytes, 0);
     const std::vector<Key> after = reader.read("c\r", 0);
     keys.insert(keys.end(), after.begin(), after.end());
 
