@@ -23,6 +23,7 @@ namespace colorsetup {
 namespace {
 
 using testing::asText;
+using testing::confirmationPrompt;
 using testing::continueOrQuitShown;
 using testing::debuggerPrompt;
 using testing::firstQuestion;
@@ -37,8 +38,6 @@ using testing::ScratchFolder;
 using testing::sessionIn;
 using testing::SessionOptions;
 using testing::waitForPrompt;
-
-constexpr std::string_view confirmation = "Are you satisfied with the colors?";
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::ranges::sort(names);
@@ -61,7 +60,7 @@ bool reachConfirmation(PtySession& session) {
       return false;
     }
   }
-  return waitForPrompt(session, confirmation);
+  return waitForPrompt(session, confirmationPrompt);
 }
 
 void setMode(const fs::path& folder, mode_t mode) {

@@ -1,10 +1,10 @@
 #include "Dialogue.h"
 
+#include "support/dialogueTexts.h"
+
 namespace colorsetup::testing {
 
 namespace {
-
-constexpr std::string_view confirmation = "Are you satisfied with the colors?";
 
 bool cursorRowHolds(const VirtualTerminal& terminal, std::string_view text) {
   return terminal.rowText(terminal.cursor().row).find(text) != std::string::npos;
@@ -29,7 +29,7 @@ bool acceptDefaults(PtySession& session) {
     if (!waitForPrompt(session)) {
       return session.ended();
     }
-    if (cursorRowHolds(session.terminal(), confirmation)) {
+    if (cursorRowHolds(session.terminal(), confirmationPrompt)) {
       session.type("y\r");
       return true;
     }
