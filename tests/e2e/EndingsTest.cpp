@@ -20,6 +20,7 @@ namespace {
 using testing::acceptDefaults;
 using testing::continueOrQuitShown;
 using testing::debuggerPrompt;
+using testing::expectBreakBelow;
 using testing::expectFailureReport;
 using testing::expectTerminalGivenBack;
 using testing::firstQuestion;
@@ -68,13 +69,6 @@ ProcessEnd killedBy(int signal) {
 
 std::string rowStart(const PtySession& session, int row, std::size_t length) {
   return session.terminal().rowText(row).substr(0, length);
-}
-
-// "*Break*" in column 1 below the row of the question where the break was
-// taken; the question's row still shows it.
-void expectBreakBelow(const PtySession& session, std::string_view question) {
-  EXPECT_NE(session.terminal().rowText(21).find(question), std::string::npos) << session.describe();
-  EXPECT_EQ(rowStart(session, 22, 8), "*Break* ") << session.describe();
 }
 
 // The first question still stands and nothing was written after it: the

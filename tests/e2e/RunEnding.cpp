@@ -33,6 +33,11 @@ void expectTerminalGivenBack(PtySession& session) {
   EXPECT_EQ(terminal.cell(cursor.row, cursor.column), (ScreenCell{U'$', terminalDefaultColor, terminalDefaultColor}));
 }
 
+void expectBreakBelow(const PtySession& session, std::string_view question) {
+  EXPECT_NE(session.terminal().rowText(21).find(question), std::string::npos) << session.describe();
+  EXPECT_EQ(session.terminal().rowText(22).substr(0, 8), "*Break* ") << session.describe();
+}
+
 void expectFailureReport(const PtySession& session, std::string_view report) {
   const VirtualTerminal& terminal = session.terminal();
   EXPECT_EQ(terminal.rowText(21).substr(24, waitingMessage.size()), waitingMessage) << session.describe();

@@ -15,6 +15,10 @@ void expectOrdinaryEnding(PtySession& session);
 // their normal mode, and the terminal's own colours for what it writes next.
 void expectTerminalGivenBack(PtySession& session);
 
+// Checks that "*Break*" stands in column 1 below the row of the question
+// where the break was taken, and that the question's row still shows it.
+void expectBreakBelow(const PtySession& session, std::string_view question);
+
 // Checks the screen a failure while writing the script leaves: the waiting
 // message scrolled up to row 21, the report on row 22, everything from there
 // on in blinking green on black, and the cursor at row 24, column 1.

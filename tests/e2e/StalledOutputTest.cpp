@@ -20,6 +20,7 @@ namespace colorsetup {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::expectBreakBelow;
 using testing::expectTerminalGivenBack;
 using testing::firstQuestion;
 using testing::ProcessEnd;
@@ -139,8 +140,7 @@ TEST_P(BreakWhileStalledTest, WaitsForTheOutputToGoOn) {
   EXPECT_TRUE(stall->programWaitsForOutput());
   stall->release();
   ASSERT_EQ(session->waitForExit(), ProcessEnd::exitedWith(0)) << session->describe();
-  EXPECT_NE(session->terminal().rowText(21).find(secondQuestion), std::string::npos) << session->describe();
-  EXPECT_EQ(session->terminal().rowText(22).substr(0, 8), "*Break* ") << session->describe();
+  expectBreakBelow(*session, secondQuestion);
   expectTerminalGivenBack(*session);
 }
 
