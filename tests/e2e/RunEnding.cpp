@@ -1,6 +1,7 @@
 #include "RunEnding.h"
 
 #include "support/dialogueTexts.h"
+#include "support/rowText.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -41,9 +42,7 @@ void expectBreakBelow(const PtySession& session, std::string_view question) {
 void expectFailureReport(const PtySession& session, std::string_view report) {
   const VirtualTerminal& terminal = session.terminal();
   EXPECT_EQ(terminal.rowText(21).substr(24, waitingMessage.size()), waitingMessage) << session.describe();
-  std::string reportRow(report);
-  reportRow.resize(screenColumns, ' ');
-  EXPECT_EQ(terminal.rowText(22), reportRow) << session.describe();
+  EXPECT_EQ(terminal.rowText(22), fullRow(report)) << session.describe();
   EXPECT_EQ(terminal.cellsNotMatching({21, 25, 21, 24 + static_cast<int>(waitingMessage.size())}, blinkingGreenOnBlack),
             "");
   EXPECT_EQ(terminal.cellsNotMatching({22, 1, 24, screenColumns}, blinkingGreenOnBlack), "");
