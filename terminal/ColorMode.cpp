@@ -6,10 +6,8 @@ namespace colorsetup {
 
 namespace {
 
-constexpr int directColors = 1 << 24;
-
 bool terminfoShowsDirectColor(const TerminfoColors& terminfo) {
-  return terminfo.rgbFlag || terminfo.tcFlag || terminfo.setsRgb || terminfo.colors >= directColors;
+  return terminfo.rgbFlag || terminfo.tcFlag || terminfo.setsRgb || terminfo.countsRgb();
 }
 
 // GNU screen passes COLORTERM on from the terminal it runs in but drops

@@ -17,6 +17,8 @@ struct TerminfoColors {
   bool tcFlag = false;      // Tc
   bool setsRgb = false;     // setrgbf and setrgbb
   bool screenEntry = false; // the description is one of GNU screen's
+  // Colours enough to be RGB values themselves.
+  [[nodiscard]] bool countsRgb() const { return colors >= 1 << 24; }
 };
 
 // The environment variables that tell about colour: COLORTERM, and whether

@@ -139,7 +139,7 @@ TerminalCapabilities readDescription(const std::string& name, const std::string&
   try {
     TerminalCapabilities capabilities = readLoadedDescription();
     const TerminfoColors colors = loadedColors(name);
-    capabilities.directColor = colors.rgbFlag || colors.colors >= 1 << 24;
+    capabilities.directColor = colors.rgbFlag || colors.countsRgb();
     capabilities.colorMode = chooseColorMode(requested, colors, environment);
     return capabilities;
   } catch (const OverlongCapability& overlong) {
