@@ -33,6 +33,9 @@ void writeCopy(Disk& disk, const std::vector<std::uint8_t>& bytes) {
     const auto file = disk.createReplacement(copyName);
     file->writeBytes(bytes);
     file->commit();
+  } catch (const FailureAfterReplacing& failure) {
+    throw Failure("cannot finish writing TD.DRV: " + std::string(failure.what()) +
+                  "; TD.DRV was replaced all the same");
   } catch (const Failure& failure) {
     throw Failure("cannot write TD.DRV: " + std::string(failure.what()) + "; TD.DRV is as it was");
   }

@@ -11,7 +11,7 @@ namespace colorsetup {
 // reads, and puts the result in place of TD.DRV. Gives the line that tells
 // what was written. A file that is missing, unreadable or refused raises
 // FileRefused, and a failed write a Failure, each with the whole message;
-// TD.DRV then stays as it was.
+// TD.DRV then stays as it was, unless the message says it was replaced.
 std::string applyPatchFile(Disk& disk, std::string_view scriptName);
 
 } // namespace colorsetup

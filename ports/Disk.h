@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ports/Failure.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,14 @@ namespace colorsetup {
 inline constexpr std::size_t recordSize = 128;
 using Record = std::array<std::uint8_t, recordSize>;
 
+// Raised by a commit that failed once the new file had taken the place of the
+// named one: the named file is the new one, though the rest of the commit
+// (such as bringing the folder to the disk) is not done.
+class FailureAfterReplacing : public Failure {
+public:
+  using Failure::Failure;
+};
+
 // A new file that takes the place of a named one only when committed; until
 // then the named file stays as it was. Destroying an uncommitted replacement
 // discards it.
@@ -25,7 +35,8 @@ public:
   // Writes the next 128-byte record.
   void writeRecord(std::span<const std::uint8_t, recordSize> record) { writeBytes(record); }
   // Flushes the records to the disk, closes the file and puts it in place of
-  // the named file, as the one file of that name in any letter case.
+  // the named file, as the one file of that name in any letter case. A
+  // failure leaves the named file as it was, except a FailureAfterReplacing.
   virtual void commit() = 0;
 };
 

@@ -26,7 +26,8 @@ void FolderReplacementFile::writeBytes(std::span<const std::uint8_t> bytes) {
 
 // Everything that can fail short of the folder's sync and the removal of
 // other spellings is done before the file is put in place, while the old one
-// still stands as it was.
+// still stands as it was. Putting it in place is the point of no return: a
+// failure after it is told apart, unless the new file was taken away again.
 void FolderReplacementFile::commit() {
   const std::vector<std::string> before = spellingsOf(name_, folder_.names());
   if (const std::optional<unsigned> permissions = oldPermissions(before)) {
@@ -35,11 +36,18 @@ void FolderReplacementFile::commit() {
   file_->flush();
   folder_.openForSync();
   file_->placeAs(name_);
-  const bool nameWasTaken = !before.empty() && before.front() == name_;
-  if (before.size() > (nameWasTaken ? 1U : 0U)) {
-    removeSeparateSpellings(nameWasTaken);
+  try {
+    const bool nameWasTaken = !before.empty() && before.front() == name_;
+    if (before.size() > (nameWasTaken ? 1U : 0U)) {
+      removeSeparateSpellings(nameWasTaken);
+    }
+    folder_.sync();
+  } catch (const Failure& failure) {
+    if (newFileTakenBack_) {
+      throw;
+    }
+    throw FailureAfterReplacing(failure.what());
   }
-  folder_.sync();
 }
 
 // Those of the old file, in whichever spelling it stands.
@@ -70,6 +78,7 @@ void FolderReplacementFile::removeSeparateSpellings(bool nameWasTaken) {
       if (!nameWasTaken) {
         try {
           folder_.remove(name_);
+          newFileTakenBack_ = true;
         } catch (const Failure&) {
           // What stands is reported all the same.
         }

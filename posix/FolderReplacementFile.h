@@ -28,6 +28,7 @@ private:
   Folder& folder_;
   std::string name_;
   std::unique_ptr<NewFile> file_;
+  bool newFileTakenBack_ = false; // after it was put in place, so the folder is as it was
 };
 
 } // namespace colorsetup

@@ -55,6 +55,16 @@ protected:
     return options;
   }
 
+  // The same with one system call made to fail, as `fault` names it for the
+  // preloaded fault library.
+  [[nodiscard]] static SessionOptions withFault(SessionOptions options, const std::string& fault) {
+    std::vector<std::string> command = {"/usr/bin/env", std::string("LD_PRELOAD=") + COLORSETUP_FAULT_PRELOAD,
+                                        "COLORSETUP_FAULT=" + fault};
+    command.insert(command.end(), options.command.begin(), options.command.end());
+    options.command = command;
+    return options;
+  }
+
   static constexpr std::string_view oldCopy = "an old TD.DRV";
   ScratchFolder folder;
 };
@@ -104,8 +114,7 @@ TEST_P(ApplyFailureTest, SaysWhyAndLeavesTheFilesAsTheyWere) {
   }
   SessionOptions options = piped({"--apply"});
   if (!failure.fault.empty()) {
-    options.command = {"/usr/bin/env", std::string("LD_PRELOAD=") + COLORSETUP_FAULT_PRELOAD,
-                       "COLORSETUP_FAULT=" + failure.fault, COLORSETUP_BINARY, "--apply"};
+    options = withFault(options, failure.fault);
   }
   PtySession session(options);
 
@@ -146,6 +155,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:TD.DRV",
                                    "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"}),
     [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
+
+// Once the new TD.DRV has taken the old one's place, no failure may claim
+// that the old one is still there: the folder's sync fails, or another
+// spelling of the name cannot be removed.
+TEST_F(PatchOptionsTest, AFailureAfterTheReplaceSaysThatTDDrvWasReplaced) {
+  const ColorSettings settings{0x1F, 0x70, 0x4E, 0x2A, 9};
+  folder.writeFile("newcolor.in", asText(expectedScript(settings)));
+  const std::pair<std::string, std::string> faults[] = {{"fsync:2:EIO:.", "Disk Media Error"},
+                                                        {"unlink:1:EPERM:td.drv", "Disk Write Protect"}};
+  for (const auto& [fault, failureText] : faults) {
+    SCOPED_TRACE(fault);
+    folder.writeFile("TD.DRV", oldCopy);
+    folder.writeFile("td.drv", oldCopy);
+    PtySession session(withFault(piped({"--apply"}), fault));
+
+    ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(1)) << session.describe();
+    EXPECT_EQ(session.pipedOutput(), "");
+    EXPECT_EQ(session.pipedErrors(),
+              "colorsetup: cannot finish writing TD.DRV: " + failureText + "; TD.DRV was replaced all the same\n");
+    EXPECT_EQ(folder.readFile("TD.DRV"), expectedPatchedDriver(syntheticDriver(), settings));
+  }
+}
 
 // The colours of the file show in the mock-up at the first question, each
 // split into its pair as an answer would be, and five empty answers keep them.

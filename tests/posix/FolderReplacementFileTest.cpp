@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 // One call of the replacement failing, and what the folder then holds: the
 // old script alone where nothing was changed or the change was undone, the
 // new one beside it where no listing tells the two apart any more, the new
-// one alone where it stood in place before the failure.
+// one alone where it stood in place before the failure. The failure says
+// whether the new script stands under the name.
 struct CommitFault {
   const char* name;
   const char* operation;
@@ -96,6 +97,7 @@ struct CommitFault {
   const char* oldSpelling;
   std::vector<std::string> left;
   bool newScriptInPlace;
+  bool afterReplacing;
 
   friend std::ostream& operator<<(std::ostream& out, const CommitFault& fault) { return out << fault.name; }
 };
@@ -113,6 +115,7 @@ TEST_P(CommitFaultTest, RaisesTheFailureAndNeverRemovesTheNewScriptAlone) {
     ADD_FAILURE() << "no failure raised";
   } catch (const Failure& failure) {
     EXPECT_STREQ(failure.what(), failureText::diskNotReady);
+    EXPECT_EQ(dynamic_cast<const FailureAfterReplacing*>(&failure) != nullptr, fault.afterReplacing);
   }
 
   EXPECT_EQ(folder.names(), fault.left);
@@ -124,22 +127,36 @@ TEST_P(CommitFaultTest, RaisesTheFailureAndNeverRemovesTheNewScriptAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, CommitFaultTest,
-    ::testing::Values(CommitFault{"lookForAFolder", "entry", 1, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"create", "create", 1, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"write", "write", 2, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"listBefore", "names", 1, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"lookAtOld", "entry", 2, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"keepPermissions", "permissions", 1, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"flush", "flush", 1, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"openFolder", "openForSync", 1, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"place", "place", 1, false, "newcolor.in", {"newcolor.in"}, false},
-                      CommitFault{"syncFolder", "sync", 1, false, "newcolor.in", {"newcolor.in"}, true},
-                      CommitFault{"foldingListAfter", "names", 2, true, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, true},
-                      CommitFault{"foldingSyncFolder", "sync", 1, true, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, true},
-                      CommitFault{
-                          "separateListAfter", "names", 2, false, "NEWCOLOR.IN", {"NEWCOLOR.IN", "newcolor.in"}, false},
-                      CommitFault{"separateRemove", "remove", 1, false, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, false}),
+    ::testing::Values(
+        CommitFault{"lookForAFolder", "entry", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"create", "create", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"write", "write", 2, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"listBefore", "names", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"lookAtOld", "entry", 2, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"keepPermissions", "permissions", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"flush", "flush", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"openFolder", "openForSync", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"place", "place", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"syncFolder", "sync", 1, false, "newcolor.in", {"newcolor.in"}, true, true},
+        CommitFault{"foldingListAfter", "names", 2, true, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, true, true},
+        CommitFault{"foldingSyncFolder", "sync", 1, true, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, true, true},
+        CommitFault{"separateListAfter", "names", 2, false, "NEWCOLOR.IN", {"NEWCOLOR.IN", "newcolor.in"}, false, true},
+        CommitFault{"separateRemove", "remove", 1, false, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, false, false}),
     [](const ::testing::TestParamInfo<CommitFault>& param) { return std::string(param.param.name); });
+
+// The spelling of the name itself was replaced before the other one refused
+// to go: the old file of the name is gone, and the failure must say so.
+TEST(FolderReplacementFileTest, AnOtherSpellingThatCannotBeRemovedFailsAfterReplacing) {
+  MemoryFolder folder(false);
+  folder.addFile("newcolor.in", oldScript());
+  folder.addFile("NEWCOLOR.IN", oldScript());
+  folder.fail("remove", 1, failureText::diskWriteProtect);
+
+  EXPECT_THROW(replaceScript(folder), FailureAfterReplacing);
+
+  EXPECT_EQ(folder.file("newcolor.in")->first, newScript());
+  EXPECT_EQ(folder.file("NEWCOLOR.IN")->first, oldScript());
+}
 
 TEST(FolderReplacementFileTest, AFolderOfTheNameInAnySpellingIsFoundBeforeTheFileIsCreated) {
   for (const bool foldsCase : {false, true}) {
