@@ -2,6 +2,7 @@
 
 #include "ports/Failure.h"
 #include "ports/RunEnded.h"
+#include "ports/fileNames.h"
 
 #include <string>
 #include <string_view>
@@ -11,13 +12,15 @@ namespace colorsetup {
 namespace {
 
 struct RequiredFile {
-  std::string_view name; // as handed to the disk: lower case, no directory
+  FileName name;
   std::string_view prompt;
 };
 
-constexpr RequiredFile debugger{"debug.com", "DEBUG.COM must be on the default drive.   Strike any key when ready."};
-constexpr RequiredFile driver{"ibm0colo.drv",
-                              "IBM0COLO.DRV must be on the default drive.   Strike any key when ready."};
+constexpr RequiredFile debugger{debuggerFile, "DEBUG.COM must be on the default drive.   Strike any key when ready."};
+constexpr RequiredFile driver{driverFile, "IBM0COLO.DRV must be on the default drive.   Strike any key when ready."};
+// The prompts are fixed texts that name the file as the operator knows it.
+static_assert(debugger.prompt.starts_with(debugger.name.shown()));
+static_assert(driver.prompt.starts_with(driver.name.shown()));
 constexpr std::string_view continueOrQuit = "Do you wish to continue or quit? (C/Q) ";
 
 // Failures are caught only inside `passes`, around the file test itself. The
@@ -43,7 +46,7 @@ private:
   // that the file must be provided.
   bool passes(const RequiredFile& file) {
     try {
-      disk_.probeFile(file.name);
+      disk_.probeFile(file.name.onDisk());
       return true;
     } catch (const Failure&) {
       return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ports/fileNames.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +18,8 @@ enum class ColorModeOption : std::uint8_t { automatic, trueColor, palette256, co
 struct Options {
   std::optional<std::string> directory; // where the files are; nothing for the working directory
   ColorModeOption colorMode = ColorModeOption::automatic;
-  std::optional<std::string> colorsFrom; // a file to take the starting colours from
-  std::string script = "newcolor.in";    // the patch script to apply
+  std::optional<std::string> colorsFrom;   // a file to take the starting colours from
+  std::string script{scriptFile.onDisk()}; // the patch script to apply
 };
 
 // What a command line asks for: the dialogue, applying a patch script without

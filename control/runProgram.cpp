@@ -7,15 +7,18 @@
 #include "ports/ColorSettings.h"
 #include "ports/Failure.h"
 #include "ports/RunEnded.h"
+#include "ports/fileNames.h"
 #include "screen/TextScreen.h"
 
 #include <string>
+#include <string_view>
 
 namespace colorsetup {
 
 namespace {
 
-constexpr const char* waitingMessage = "Please wait -- Rewriting TD.DRV";
+constexpr std::string_view waitingMessage = "Please wait -- Rewriting TD.DRV";
+static_assert(waitingMessage.ends_with(copyFile.shown()));
 constexpr int blinkingGreen = 18;
 
 void prepareScreen(TextScreen& screen) {

@@ -7,6 +7,7 @@
 #include "patch/parseHex.h"
 #include "patch/scriptLines.h"
 #include "patch/scriptText.h"
+#include "ports/fileNames.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,8 +20,8 @@ namespace {
 using driverLayout::loadAddress;
 
 constexpr std::size_t segmentSize = 0x10000;
-constexpr std::string_view driverName = "IBM0COLO.DRV";
-constexpr std::string_view copyName = "TD.DRV";
+constexpr std::string_view driverName = driverFile.shown();
+constexpr std::string_view copyName = copyFile.shown();
 
 // The debugger's work segment and what the script has done to it. The file
 // a load puts at 100 may reach past the segment's end, and so may a write.
@@ -112,18 +113,18 @@ private:
 
   void name(std::string_view operand) {
     if (operand != driverName && operand != copyName) {
-      refuse("names a file other than IBM0COLO.DRV and TD.DRV");
+      refuse("names a file other than " + std::string(driverName) + " and " + std::string(copyName));
     }
     name_ = operand;
   }
 
   void load() {
     if (name_ != driverName) {
-      refuse("loads a file other than IBM0COLO.DRV");
+      refuse("loads a file other than " + std::string(driverName));
     }
     // The script writes BX:CX bytes but sets only CX.
     if (driver_.size() >= segmentSize) {
-      refuse("IBM0COLO.DRV is 64 KB or more; the script needs it shorter");
+      refuse(std::string(driverName) + " is 64 KB or more; the script needs it shorter");
     }
     std::ranges::copy(driver_, memory_.begin() + loadAddress);
     cx_ = driver_.size();
@@ -174,7 +175,7 @@ private:
 
   void write() {
     if (name_ != copyName) {
-      refuse("writes a file other than TD.DRV");
+      refuse("writes a file other than " + std::string(copyName));
     }
     const auto file = std::span(memory_).subspan(loadAddress);
     written_ = PatchedDriver{{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cx_)}, driverColors(file)};
@@ -182,7 +183,7 @@ private:
 
   [[nodiscard]] PatchedDriver finish() const {
     if (!written_) {
-      refuse("quits before TD.DRV is written");
+      refuse("quits before " + std::string(copyName) + " is written");
     }
     return *written_;
   }

@@ -4,6 +4,7 @@
 #include "patch/attributesLine.h"
 #include "patch/hexByte.h"
 #include "ports/Failure.h"
+#include "ports/fileNames.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,6 @@ namespace colorsetup {
 
 namespace {
 
-constexpr const char* scriptName = "newcolor.in";
 constexpr std::uint8_t endOfFile = 0x1A;
 
 // Location numbers of the steps that can fail.
@@ -57,7 +57,7 @@ void writeScript(RecordBuffer& buffer, const ColorSettings& settings) {
 } // namespace
 
 void writePatchScript(Disk& disk, const ColorSettings& settings) {
-  const auto file = atLocation(creating, [&] { return disk.createReplacement(scriptName); });
+  const auto file = atLocation(creating, [&] { return disk.createReplacement(scriptFile.onDisk()); });
   RecordBuffer buffer(*file);
   atLocation(writingLines, [&] { writeScript(buffer, settings); });
   atLocation(closing, [&] {
