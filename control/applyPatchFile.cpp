@@ -3,8 +3,7 @@
 #include "control/readNamedFile.h"
 #include "patch/FileRefused.h"
 #include "patch/applyPatchScript.h"
-#include "patch/attributesLine.h"
-#include "patch/hexByte.h"
+#include "patch/writePatchScript.h"
 #include "ports/Failure.h"
 #include "ports/fileNames.h"
 
@@ -33,8 +32,8 @@ void writeCopy(Disk& disk, const std::vector<std::uint8_t>& bytes) {
     file->writeBytes(bytes);
     file->commit();
   } catch (const FailureAfterReplacing& failure) {
-    throw Failure("cannot finish writing TD.DRV: " + std::string(failure.what()) +
-                  "; TD.DRV was replaced all the same");
+    const std::string copy(copyFile.shown());
+    throw Failure("cannot finish writing " + copy + ": " + failure.what() + "; " + copy + " was replaced all the same");
   } catch (const Failure& failure) {
     const std::string copy(copyFile.shown());
     throw Failure("cannot write " + copy + ": " + failure.what() + "; " + copy + " is as it was");

@@ -1,12 +1,7 @@
 #include "patch/applyPatchScript.h"
 
 #include "patch/FileRefused.h"
-#include "patch/assembleInstruction.h"
-#include "patch/driverColors.h"
-#include "patch/driverLayout.h"
-#include "patch/parseHex.h"
-#include "patch/scriptLines.h"
-#include "patch/scriptText.h"
+#include "patch/readColorSettings.h"
 #include "ports/fileNames.h"
 
 #include <algorithm>
@@ -15,11 +10,46 @@
 
 namespace colorsetup {
 
+namespace debugger {
+
+std::string upperCase(std::string_view text) {
+  std::string result(text);
+  std::ranges::transform(result, result.begin(), upperCaseLetter);
+  return result;
+}
+
+std::vector<std::string_view> scriptLines(std::string_view text) {
+  text = text.substr(0, text.find('\x1A'));
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (end != std::string_view::npos && line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string quotedLine(std::string_view line) {
+  constexpr std::size_t longest = 60;
+  // Appended piece by piece: GCC 12 at -O3 takes `"\"" + std::string(...)` for an overlapping copy.
+  std::string quoted(1, '"');
+  quoted.append(line.substr(0, longest));
+  quoted.append(line.size() > longest ? "\"..." : "\"");
+  return quoted;
+}
+
+} // namespace debugger
+
 namespace {
 
-using driverLayout::loadAddress;
+using debugger::loadAddress;
+using debugger::segmentSize;
+using debugger::withoutBlanksAround;
 
-constexpr std::size_t segmentSize = 0x10000;
 constexpr std::string_view driverName = driverFile.shown();
 constexpr std::string_view copyName = copyFile.shown();
 
@@ -28,11 +58,11 @@ constexpr std::string_view copyName = copyFile.shown();
 class Debugger {
 public:
   Debugger(std::string_view script, std::span<const std::uint8_t> driver)
-      : lines_(scriptLines(script)), driver_(driver) {}
+      : lines_(debugger::scriptLines(script)), driver_(driver) {}
 
   PatchedDriver run() {
     for (; current_ < lines_.size(); ++current_) {
-      if (!carryOut(upperCase(withoutBlanksAround(lines_[current_])))) {
+      if (!carryOut(debugger::upperCase(withoutBlanksAround(lines_[current_])))) {
         return finish();
       }
     }
@@ -42,7 +72,7 @@ public:
 
 private:
   [[noreturn]] void refuse(std::string_view reason) const {
-    throw FileRefused("line " + std::to_string(current_ + 1) + ": " + quotedLine(lines_[current_]) + ": " +
+    throw FileRefused("line " + std::to_string(current_ + 1) + ": " + debugger::quotedLine(lines_[current_]) + ": " +
                       std::string(reason));
   }
 
@@ -89,7 +119,7 @@ private:
   }
 
   [[nodiscard]] std::size_t address(std::string_view operand) const {
-    const auto value = parseHex(operand, 4);
+    const auto value = debugger::parseHex(operand, 4);
     if (!value) {
       refuse("not an address");
     }
@@ -134,8 +164,8 @@ private:
     std::string_view values = takeNextLine("the values to enter");
     std::vector<std::uint8_t> bytes;
     while (!(values = withoutBlanksAround(values)).empty()) {
-      const std::size_t length = std::min(values.find_first_of(blanks), values.size());
-      const auto value = parseHex(values.substr(0, length), 2);
+      const std::size_t length = std::min(values.find_first_of(debugger::blanks), values.size());
+      const auto value = debugger::parseHex(values.substr(0, length), 2);
       if (!value) {
         refuse("not a line of byte values");
       }
@@ -148,12 +178,12 @@ private:
   void assemble(std::size_t address) {
     std::string_view line;
     while (!withoutBlanksAround(line = takeNextLine("the empty line that ends the assembly")).empty()) {
-      const auto code = assembleInstruction(line, static_cast<std::uint16_t>(address));
+      const auto code = debugger::assembleInstruction(line, static_cast<std::uint16_t>(address));
       if (!code) {
         refuse("not an instruction a patch script assembles");
       }
-      store(address, *code);
-      address += code->size();
+      store(address, code->span());
+      address += code->size;
     }
   }
 
@@ -166,7 +196,7 @@ private:
     if (line.empty()) {
       return;
     }
-    const auto value = parseHex(line, 4);
+    const auto value = debugger::parseHex(line, 4);
     if (!value) {
       refuse("not a value for CX");
     }

@@ -1,11 +1,8 @@
 #include "patch/readColorSettings.h"
 
 #include "patch/FileRefused.h"
-#include "patch/driverColors.h"
-#include "patch/driverLayout.h"
-#include "patch/parseHex.h"
-#include "patch/scriptLines.h"
-#include "patch/scriptText.h"
+#include "patch/applyPatchScript.h"
+#include "patch/writePatchScript.h"
 
 #include <algorithm>
 #include <array>
@@ -18,10 +15,14 @@ namespace colorsetup {
 
 namespace {
 
-constexpr std::string_view firstScriptLine = "NIBM0COLO.DRV";
-constexpr std::size_t attributesLine = 3;
-constexpr std::size_t borderLine = 10;
-constexpr std::string_view borderPrefix = "MOV AL,";
+using debugger::quotedLine;
+using debugger::sameLetters;
+
+constexpr std::size_t attributesLineIndex = lineOfSlot(Slot::cellColors);
+constexpr std::size_t borderLineIndex = lineOfSlot(Slot::borderColor);
+constexpr std::string_view borderPrefix = scriptTable[borderLineIndex].text;
+constexpr std::string_view loadCommand = scriptTable[lineOfSlot(Slot::driverName)].text;
+static_assert(lineOfSlot(Slot::driverName) == 0, "a script is known by its first line");
 
 constexpr int largestCellColor = 127;
 constexpr int largestBorderColor = 15;
@@ -39,13 +40,14 @@ constexpr std::array<NamedColor, 5> namedColors = {{
     {"unprotected data and cursor", &ColorSettings::unprotectedCursor, largestCellColor},
     {"border", &ColorSettings::border, largestBorderColor},
 }};
+static_assert(namedColors.size() == cellColorCount + 1);
 
 // Two digits, as the script writer puts every value.
 std::optional<int> twoDigitByte(std::string_view text) {
   if (text.size() != 2) {
     return std::nullopt;
   }
-  const auto value = parseHex(text, 2);
+  const auto value = debugger::parseHex(text, 2);
   return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
@@ -56,15 +58,15 @@ std::optional<int> twoDigitByte(std::string_view text) {
 
 // "hh hh hh hh": the four cell attributes.
 bool readAttributes(std::string_view line, ColorSettings& settings) {
-  if (line.size() != 3 * driverLayout::cellColorCount - 1) {
+  if (line.size() != 3 * cellColorCount - 1) {
     return false;
   }
-  for (std::size_t index = 0; index < driverLayout::cellColorCount; ++index) {
+  for (std::size_t index = 0; index < cellColorCount; ++index) {
     const auto value = twoDigitByte(line.substr(3 * index, 2));
     if (!value || (index > 0 && line[3 * index - 1] != ' ')) {
       return false;
     }
-    settings.*namedColors[index].field = *value;
+    settings.*namedColors.at(index).field = *value;
   }
   return true;
 }
@@ -72,7 +74,7 @@ bool readAttributes(std::string_view line, ColorSettings& settings) {
 // "MOV AL,hh": the border colour.
 bool readBorder(std::string_view line, ColorSettings& settings) {
   const auto value = twoDigitByte(line.substr(std::min(borderPrefix.size(), line.size())));
-  if (upperCase(line.substr(0, borderPrefix.size())) != borderPrefix || !value) {
+  if (!sameLetters(line.substr(0, borderPrefix.size()), borderPrefix) || !value) {
     return false;
   }
   settings.border = *value;
@@ -80,27 +82,32 @@ bool readBorder(std::string_view line, ColorSettings& settings) {
 }
 
 ColorSettings readScript(std::string_view text) {
-  const std::vector<std::string_view> lines = scriptLines(text);
-  if (lines.size() <= borderLine) {
+  const std::vector<std::string_view> lines = debugger::scriptLines(text);
+  if (lines.size() <= borderLineIndex) {
     throw FileRefused("the script ends before its MOV AL line");
   }
   ColorSettings settings;
-  if (!readAttributes(lines[attributesLine], settings)) {
-    refuseScriptLine(attributesLine, lines[attributesLine]);
+  if (!readAttributes(lines[attributesLineIndex], settings)) {
+    refuseScriptLine(attributesLineIndex, lines[attributesLineIndex]);
   }
-  if (!readBorder(lines[borderLine], settings)) {
-    refuseScriptLine(borderLine, lines[borderLine]);
+  if (!readBorder(lines[borderLineIndex], settings)) {
+    refuseScriptLine(borderLineIndex, lines[borderLineIndex]);
   }
   return settings;
 }
 
 bool isScript(std::string_view text) {
   const std::size_t lineEnd = text.find_first_of("\r\n");
-  return lineEnd != std::string_view::npos && upperCase(text.substr(0, lineEnd)) == firstScriptLine;
+  if (lineEnd == std::string_view::npos) {
+    return false;
+  }
+  const std::string_view line = text.substr(0, lineEnd);
+  return sameLetters(line.substr(0, loadCommand.size()), loadCommand) &&
+         sameLetters(line.substr(std::min(loadCommand.size(), line.size())), driverFile.shown());
 }
 
 bool isPatchedDriver(std::span<const std::uint8_t> file) {
-  return file.size() > driverLayout::borderColor && file[driverLayout::borderMove] == driverLayout::movAlOpcode;
+  return file.size() > driverLayout.borderColor && file[driverLayout.borderMove] == driverLayout.borderMoveOpcode;
 }
 
 void requireInRange(const ColorSettings& settings) {
@@ -114,6 +121,12 @@ void requireInRange(const ColorSettings& settings) {
 }
 
 } // namespace
+
+ColorSettings driverColors(std::span<const std::uint8_t> driver) {
+  const auto at = [driver](std::size_t offset) -> int { return driver[offset]; };
+  const std::size_t cells = driverLayout.cellColors;
+  return {at(cells), at(cells + 1), at(cells + 2), at(cells + 3), at(driverLayout.borderColor)};
+}
 
 ColorSettings readColorSettings(std::span<const std::uint8_t> file) {
   const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());

@@ -13,4 +13,8 @@ namespace colorsetup {
 // FileRefused for a file that is neither, or holds a colour out of range.
 ColorSettings readColorSettings(std::span<const std::uint8_t> file);
 
+// The colours at the cell and border places of a driver's bytes, as they
+// stand, unchecked. `driver` reaches past the border colour.
+ColorSettings driverColors(std::span<const std::uint8_t> driver);
+
 } // namespace colorsetup

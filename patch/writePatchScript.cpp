@@ -1,16 +1,8 @@
 #include "patch/writePatchScript.h"
 
-#include "patch/RecordBuffer.h"
-#include "patch/attributesLine.h"
-#include "patch/hexByte.h"
 #include "ports/Failure.h"
-#include "ports/fileNames.h"
 
-#include <array>
-#include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
+#include <stdexcept>
 
 namespace colorsetup {
 
@@ -23,38 +15,70 @@ constexpr int creating = 1110;
 constexpr int writingLines = 1330; // only the first record goes out on the way
 constexpr int closing = 1400;
 
-// Load the driver and move to the four cell attributes, which follow.
-constexpr std::array<std::string_view, 3> loadLines = {"NIBM0COLO.DRV", "L", "E17D"};
-
-// Hook a routine that sets the border colour, whose value follows.
-constexpr std::array<std::string_view, 6> borderRoutineLines = {"A1269", "CALL 15AE", "",
-                                                                "A15AE", "CALL 122B", "MOV DX,03D9"};
-
-// End the routine, patch two more bytes, and save the driver up to the
-// routine's end as the new copy.
-constexpr std::array<std::string_view, 12> saveLines = {"OUT DX,AL", "RET", "",     "E1262",   "1E", "E100",
-                                                        "B8",        "RCX", "14B8", "NTD.DRV", "W",  "Q"};
-
-void writeLine(RecordBuffer& buffer, std::string_view line) {
-  buffer.store(line);
-  buffer.store("\r\n");
-}
-
-void writeLines(RecordBuffer& buffer, std::span<const std::string_view> lines) {
-  for (const std::string_view line : lines) {
-    writeLine(buffer, line);
+std::string slotText(Slot slot, const ColorSettings& settings) {
+  switch (slot) {
+  case Slot::none:
+    break;
+  case Slot::driverName:
+    return std::string(driverFile.shown());
+  case Slot::copyName:
+    return std::string(copyFile.shown());
+  case Slot::cellColors:
+    return attributesLine(settings);
+  case Slot::borderColor:
+    return hexByte(settings.border);
   }
+  return {};
 }
 
 void writeScript(RecordBuffer& buffer, const ColorSettings& settings) {
-  writeLines(buffer, loadLines);
-  writeLine(buffer, attributesLine(settings));
-  writeLines(buffer, borderRoutineLines);
-  writeLine(buffer, "MOV AL," + hexByte(settings.border));
-  writeLines(buffer, saveLines);
+  for (const ScriptLine& line : scriptTable) {
+    buffer.store(line.text);
+    buffer.store(slotText(line.slot, settings));
+    buffer.store("\r\n");
+  }
 }
 
 } // namespace
+
+std::string hexByte(int value) {
+  if (value < 0 || value > 255) {
+    throw std::out_of_range("hexByte: " + std::to_string(value) + " is not a byte");
+  }
+  constexpr const char* digits = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  if (text.size() < 2) {
+    text.insert(text.begin(), '0');
+  }
+  return text;
+}
+
+std::string attributesLine(const ColorSettings& settings) {
+  return hexByte(settings.protectedCell) + " " + hexByte(settings.protectedCursor) + " " +
+         hexByte(settings.unprotectedCell) + " " + hexByte(settings.unprotectedCursor);
+}
+
+void RecordBuffer::store(std::uint8_t byte) {
+  if (filled_ == buffer_.size()) {
+    writeOut();
+  }
+  buffer_[filled_++] = byte;
+}
+
+void RecordBuffer::store(std::string_view text) {
+  for (const char c : text) {
+    store(static_cast<std::uint8_t>(c));
+  }
+}
+
+void RecordBuffer::writeOut() {
+  file_.writeRecord(buffer_);
+  filled_ = 0;
+}
 
 void writePatchScript(Disk& disk, const ColorSettings& settings) {
   const auto file = atLocation(creating, [&] { return disk.createReplacement(scriptFile.onDisk()); });

@@ -1,4 +1,4 @@
-#include "patch/RecordBuffer.h"
+#include "patch/writePatchScript.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "patch/hexByte.h"
+#include "patch/writePatchScript.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
