@@ -40,6 +40,22 @@ void writeCopy(Disk& disk, const std::vector<std::uint8_t>& bytes) {
   }
 }
 
+// A driver that is TD.DRV under another name would be lost to the patch.
+void refuseDriverAsCopy(Disk& disk) {
+  const std::string driver(driverFile.shown());
+  const std::string copy(copyFile.shown());
+  bool same = false;
+  try {
+    same = disk.sameFile(driverFile.onDisk(), copyFile.onDisk());
+  } catch (const Failure& failure) {
+    throw FileRefused("cannot read " + driver + ", the driver the script patches: " + failure.what());
+  }
+  if (same) {
+    throw FileRefused(driver + " and " + copy + " are the same file, so the patch would take the unpatched driver " +
+                      "away; " + copy + " must be a file of its own");
+  }
+}
+
 std::string summary(const PatchedDriver& patched) {
   const ColorSettings& colors = patched.colors;
   return std::string(copyFile.shown()) + " written: " + std::to_string(patched.bytes.size()) + " bytes; cells " +
@@ -50,6 +66,7 @@ std::string summary(const PatchedDriver& patched) {
 
 std::string applyPatchFile(Disk& disk, std::string_view scriptName) {
   const PatchedDriver patched = patchedDriver(disk, scriptName);
+  refuseDriverAsCopy(disk);
   writeCopy(disk, patched.bytes);
   return summary(patched);
 }

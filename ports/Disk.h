@@ -52,6 +52,11 @@ public:
   // never changes it.
   virtual std::vector<std::uint8_t> readFile(std::string_view name, std::size_t limit) = 0;
   virtual std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) = 0;
+  // Whether the existing file `name` is also what stands under `replaced`, in
+  // any letter case: a link of either kind, so that replacing `replaced` would
+  // replace it too. A symbolic link under `replaced` is not followed, since a
+  // replacement takes its place.
+  virtual bool sameFile(std::string_view name, std::string_view replaced) = 0;
 };
 
 } // namespace colorsetup

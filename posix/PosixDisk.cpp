@@ -67,12 +67,17 @@ std::vector<std::uint8_t> readUpTo(const FileDescriptor& file, std::size_t limit
   return bytes;
 }
 
-std::vector<std::uint8_t> readSpelling(const std::string& path, std::size_t limit) {
+FileDescriptor openSpelling(const std::string& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.isOpen()) {
     raiseReading(errno);
   }
   requireRegularFile(file);
+  return file;
+}
+
+std::vector<std::uint8_t> readSpelling(const std::string& path, std::size_t limit) {
+  FileDescriptor file = openSpelling(path);
   std::vector<std::uint8_t> bytes = readUpTo(file, limit);
   if (const int error = file.close(); error != 0) {
     raiseReading(error);
@@ -116,6 +121,24 @@ std::vector<std::uint8_t> PosixDisk::readFile(std::string_view name, std::size_t
 
 std::unique_ptr<ReplacementFile> PosixDisk::createReplacement(std::string_view name) {
   return std::make_unique<FolderReplacementFile>(folder_, std::string(name));
+}
+
+// The file as opened, so that a symbolic link to the other name is seen
+// through; the names that stand for `replaced` as they are, as the
+// replacement takes them.
+bool PosixDisk::sameFile(std::string_view name, std::string_view replaced) {
+  struct stat opened {};
+  if (::fstat(openSpelling(spellingToRead(name)).get(), &opened) != 0) {
+    raiseReading(errno);
+  }
+  for (const std::string& spelling : spellingsOf(replaced, folderNames(DiskAccess::reading))) {
+    struct stat standing {};
+    if (::lstat(spelling.c_str(), &standing) == 0 && standing.st_dev == opened.st_dev &&
+        standing.st_ino == opened.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace colorsetup

@@ -11,6 +11,7 @@ public:
   void probeFile(std::string_view name) override;
   std::vector<std::uint8_t> readFile(std::string_view name, std::size_t limit) override;
   std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) override;
+  bool sameFile(std::string_view name, std::string_view replaced) override;
 
 private:
   WorkingFolder folder_;

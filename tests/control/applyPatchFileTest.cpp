@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "newcolor.in: line 2: \"L\": IBM0COLO.DRV is 64 KB or more; the script needs it shorter"},
         ApplyFault{"driverFarLonger", [](MemoryDisk& disk) { disk.addFile("IBM0COLO.DRV", Bytes(0x30000, 0x90)); },
                    "newcolor.in: line 2: \"L\": IBM0COLO.DRV is 64 KB or more; the script needs it shorter"},
+        ApplyFault{"driverIsTDDrv", [](MemoryDisk& disk) { disk.linkFiles("ibm0colo.drv", "td.drv"); },
+                   "IBM0COLO.DRV and TD.DRV are the same file, so the patch would take the unpatched driver away; "
+                   "TD.DRV must be a file of its own"},
         ApplyFault{"createRefused", [](MemoryDisk& disk) { disk.failCreate(1, failureText::tooManyFiles); },
                    "cannot write TD.DRV: Too many files; TD.DRV is as it was"},
         ApplyFault{"diskFull", [](MemoryDisk& disk) { disk.failRecord(0, failureText::diskFull); },

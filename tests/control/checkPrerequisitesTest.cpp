@@ -55,6 +55,10 @@ public:
   std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) override {
     return disk_.createReplacement(name);
   }
+  bool sameFile(std::string_view name, std::string_view replaced) override {
+    probes.append("same[").append(name).append("]");
+    return disk_.sameFile(name, replaced);
+  }
 
   std::string probes;
 

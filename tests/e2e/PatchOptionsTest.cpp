@@ -10,6 +10,7 @@
 #include "support/rowText.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -175,6 +176,32 @@ TEST_F(PatchOptionsTest, AFailureAfterTheReplaceSaysThatTDDrvWasReplaced) {
     EXPECT_EQ(session.pipedErrors(),
               "colorsetup: cannot finish writing TD.DRV: " + failureText + "; TD.DRV was replaced all the same\n");
     EXPECT_EQ(folder.readFile("TD.DRV"), expectedPatchedDriver(syntheticDriver(), settings));
+  }
+}
+
+// A driver that is TD.DRV under another name, or another spelling of it,
+// would be replaced by its patched copy: nothing is written.
+TEST_F(PatchOptionsTest, ApplyRefusesADriverThatIsTDDrvItself) {
+  folder.writeFile("newcolor.in", defaultScript());
+  const std::filesystem::path driver = folder.path() / "IBM0COLO.DRV";
+  const std::pair<const char*, void (*)(const std::filesystem::path&, const std::filesystem::path&)> links[] = {
+      {"TD.DRV", std::filesystem::create_symlink},
+      {"td.drv", std::filesystem::create_symlink},
+      {"TD.DRV", std::filesystem::create_hard_link}};
+  for (const auto& [target, link] : links) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove(driver);
+    folder.writeFile(target, asText(syntheticDriver()));
+    link(folder.path() / target, driver);
+    const std::vector<std::string> names = folder.fileNames();
+    PtySession session(piped({"--apply"}));
+
+    ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(1)) << session.describe();
+    EXPECT_EQ(session.pipedErrors(), "colorsetup: IBM0COLO.DRV and TD.DRV are the same file, so the patch would take "
+                                     "the unpatched driver away; TD.DRV must be a file of its own\n");
+    EXPECT_EQ(folder.readFile(target), syntheticDriver());
+    EXPECT_EQ(folder.fileNames(), names);
+    std::filesystem::remove(folder.path() / target);
   }
 }
 

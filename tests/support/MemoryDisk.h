@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ public:
     }
     return names;
   }
+
+  // `name` becomes the same file as `other`, as a link makes it.
+  void linkFiles(std::string_view name, std::string_view other) { links_.emplace(lowered(name), lowered(other)); }
 
   // The `call`-th probe of `name` (counted from 1, in any letter case) fails.
   void failProbe(std::string_view name, int call, std::string text) {
@@ -95,6 +99,10 @@ public:
   std::unique_ptr<ReplacementFile> createReplacement(std::string_view name) override {
     raiseIfChosen("create", ++calls_["create"]);
     return std::make_unique<Replacement>(*this, std::string(name));
+  }
+
+  bool sameFile(std::string_view name, std::string_view replaced) override {
+    return links_.contains({lowered(name), lowered(replaced)}) || links_.contains({lowered(replaced), lowered(name)});
   }
 
 private:
@@ -165,6 +173,7 @@ private:
   std::map<std::string, Bytes> files_;
   std::map<std::pair<std::string, int>, std::string> faults_;
   std::map<std::string, int> calls_;
+  std::set<std::pair<std::string, std::string>> links_;
   int pending_ = 0;
 };
 
