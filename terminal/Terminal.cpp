@@ -367,13 +367,24 @@ void Terminal::undoShellMapping(std::span<char> bytesRead) {
   typedUnderShellModes_ -= mapped;
 }
 
+// The stop a shell expects of its job is SIGTSTP at its default action: the
+// shell then tells "Stopped" and the status 148. Where no shell with job
+// control started the program (its process group is orphaned), the kernel
+// does not stop it, and it goes on; SIGSTOP would stop it for good.
 void Terminal::suspend() { // NOLINT(readability-make-member-function-const): it hands the terminal over
   write(restoringBytes);
   holdingTerminal = false;
   tcsetattr(terminalInput, TCSANOW, &savedModes);
-  (void)raise(SIGSTOP);
+  struct sigaction stopping {};
+  stopping.sa_handler = SIG_DFL;
+  sigemptyset(&stopping.sa_mask);
+  struct sigaction noting {};
+  sigaction(SIGTSTP, &stopping, &noting);
+  (void)raise(SIGTSTP);
+  sigaction(SIGTSTP, &noting, nullptr);
   holdingTerminal = true;
   tcsetattr(terminalInput, TCSANOW, &programModes);
+  resizeNoted = true; // the screen was given away, whether or not a SIGCONT says so
 }
 
 } // namespace colorsetup

@@ -63,8 +63,9 @@ public:
   // back: only async-signal-safe work.
   static void setFatalCleanup(FatalCleanup cleanup);
 
-  // Gives the terminal back, stops the process, and on continuing takes the
-  // terminal again; the caller repaints.
+  // Gives the terminal back, stops the process where a shell with job
+  // control can continue it, and then takes the terminal again; the caller
+  // repaints.
   void suspend();
 
   // Keys typed before the program took the terminal went through the shell's

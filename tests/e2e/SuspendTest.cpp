@@ -52,27 +52,44 @@ struct SuspendKey {
 
 class SuspendTest : public ::testing::TestWithParam<SuspendKey> {};
 
-// The terminal's suspend key stops the program as a shell's job: the shell
-// gets its own line settings and the cursor back, `fg` draws the screen
-// again as it was, and the key typed right behind the suspend key is still
-// there for the prompt.
-TEST_P(SuspendTest, TheSuspendKeyGivesTheTerminalBackUntilFgRepaints) {
+// Types "1" at the first question; `expected` gets the rows as they stand
+// once a "2" follows.
+void startTwelve(PtySession& session, std::vector<std::string>& expected) {
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  session.type("1");
+  ASSERT_TRUE(session.waitForResponse()) << session.describe();
+  expected = rowsOf(session);
+  const std::size_t answer = expected.at(20).find("1 ");
+  ASSERT_NE(answer, std::string::npos) << session.describe();
+  expected.at(20).at(answer + 1) = '2';
+}
+
+// The program as the job of a shell with job control: the shell tells the
+// status of the stopped job, stops itself so that the test can look at the
+// terminal as the shell has it, and once continued brings the job back with
+// `fg`.
+SessionOptions asShellJob(SessionOptions options) {
+  options.command = {"/bin/sh", "-c", R"(set -m; "$0"; echo "status $?"; kill -STOP $$; fg)", COLORSETUP_BINARY};
+  return options;
+}
+
+// The terminal's suspend key stops the program as a shell's job, by the
+// signal a shell expects: the shell gets its own line settings and the
+// cursor back, `fg` draws the screen again as it was, and the key typed
+// right behind the suspend key is still there for the prompt.
+TEST_P(SuspendTest, TheSuspendKeyStopsTheJobUntilFgRepaints) {
   ScratchFolder folder;
   folder.addPrerequisites();
   SessionOptions options;
   options.folder = folder.path();
   options.suspendCharacter = GetParam().setting;
-  PtySession session(options);
-  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
-  session.type("1");
-  ASSERT_TRUE(session.waitForResponse()) << session.describe();
-  std::vector<std::string> expected = rowsOf(session);
-  const std::size_t answer = expected.at(20).find("1 ");
-  ASSERT_NE(answer, std::string::npos) << session.describe();
-  expected.at(20).at(answer + 1) = '2';
+  PtySession session(asShellJob(options));
+  std::vector<std::string> expected;
+  ASSERT_NO_FATAL_FAILURE(startTwelve(session, expected));
 
   session.type(std::string(GetParam().bytes) + "2");
   ASSERT_TRUE(session.waitFor([&] { return isStopped(session.pid()); })) << session.describe();
+  EXPECT_TRUE(session.terminal().screenText().find("status 148") != std::string::npos) << session.describe();
   EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
   EXPECT_TRUE(session.terminal().cursorVisible());
   session.terminal().feed("\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped    colorsetup\r\n$ fg\r\n");
@@ -80,6 +97,30 @@ TEST_P(SuspendTest, TheSuspendKeyGivesTheTerminalBackUntilFgRepaints) {
   session.sendSignal(SIGCONT);
   ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
   EXPECT_EQ(rowsOf(session), expected) << session.describe();
+
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  expectOrdinaryEnding(session);
+  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{.protectedCell = 12}));
+}
+
+// Started with no shell to continue it (a terminal window's own command, a
+// remote command), the program is not stopped, which would hang it for
+// good: it gives the terminal back for a moment and goes on.
+TEST_P(SuspendTest, WithoutJobControlTheProgramGoesOn) {
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  SessionOptions options;
+  options.folder = folder.path();
+  options.suspendCharacter = GetParam().setting;
+  PtySession session(options);
+  std::vector<std::string> expected;
+  ASSERT_NO_FATAL_FAILURE(startTwelve(session, expected));
+
+  session.type(GetParam().bytes);
+  ASSERT_TRUE(session.waitForResponse()) << session.describe();
+  session.type("2");
+  ASSERT_TRUE(session.waitFor([&] { return rowsOf(session) == expected; })) << session.describe();
+  EXPECT_FALSE(isStopped(session.pid()));
 
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   expectOrdinaryEnding(session);

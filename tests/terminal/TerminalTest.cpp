@@ -179,19 +179,19 @@ TEST(Terminal, SignalsAWriteWouldBringAreIgnoredAndOnesIgnoredAtTheStartStayIgno
   expectCleanExit(child.finish());
 }
 
-TEST(Terminal, SuspendingGivesTheTerminalBackUntilTheProcessContinues) {
+// This child leads a session of its own, so no shell can continue it: the
+// kernel does not stop it, and the terminal is taken again at once, with the
+// screen to be drawn again. Stopping as a shell's job is for the end-to-end
+// tests, which have a shell.
+TEST(Terminal, SuspendingWithoutJobControlGivesTheTerminalBackAndGoesOn) {
   TerminalChild child([](Checks& checks) {
     Terminal terminal;
     const termios programModes = modesOf(STDIN_FILENO);
-    sayReady();
     terminal.suspend();
     checks.expect(sameModes(modesOf(STDIN_FILENO), programModes), "the program's modes were not taken again");
+    checks.expect(Terminal::takeResize(), "no repaint asked for");
   });
-  ASSERT_TRUE(child.waitForOutput("ready"));
-  ASSERT_TRUE(child.waitUntilStopped());
-  EXPECT_TRUE(sameModes(child.modes(), child.startModes())) << "the shell gets the terminal in the program's modes";
   EXPECT_TRUE(child.waitForOutput("\x1b[?25h")) << "the cursor is not shown while suspended";
-  kill(child.pid(), SIGCONT);
   expectCleanExit(child.finish());
 }
 
