@@ -1,16 +1,20 @@
 #include "posix/spellingsOf.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace colorsetup {
 
 namespace {
 
+// File names here are ASCII, and their case is the PC's: a locale's own rules
+// (a Turkish capital I, whose small letter is the dotless one) must not
+// decide which names are the same.
+char asciiLower(char letter) {
+  return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
+  return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 } // namespace

@@ -1,20 +1,22 @@
 #include "Dialogue.h"
 #include "PtySession.h"
 #include "ScratchFolder.h"
+#include "support/buildLocale.h"
 #include "support/dialogueTexts.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace colorsetup {
 namespace {
 
 using testing::bellsRung;
+using testing::buildLocale;
 using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
@@ -25,10 +27,12 @@ using testing::waitForPrompt;
 constexpr int fieldRow = 21;
 constexpr int fieldColumn = 61;
 constexpr const char* latin1Locale = "en_US.ISO-8859-1";
+// Its capital I is not the small i's, and the files are spelled in capitals.
+constexpr const char* turkishLocale = "tr_TR.ISO-8859-9";
 
 struct Locale {
   const char* name;
-  bool latin1;          // a locale this test builds, with a terminal that speaks Latin-1
+  bool latin1;          // a locale this test builds, with a terminal that speaks Latin-1 (or nearly)
   char32_t smilingFace; // how the PC character 1 shows
   const char* eAcute;   // what the terminal sends for é
   char32_t typedEAcute; // how it shows once typed; a blank where it is refused
@@ -37,13 +41,15 @@ struct Locale {
 
 class LocaleTest : public ::testing::TestWithParam<Locale> {
 protected:
-  // The Latin-1 locale is built once, from the sources of the locales
-  // package, into a folder of its own that LOCPATH names.
+  // The built locales are built once, from the sources of the locales
+  // package, into a folder of their own that LOCPATH names.
   static void SetUpTestSuite() {
     locales_ = std::make_unique<ScratchFolder>();
-    const std::string command =
-        "localedef -i en_US -f ISO-8859-1 '" + (locales_->path() / latin1Locale).string() + "' >/dev/null 2>&1";
-    latin1Built_ = std::system(command.c_str()) == 0; // NOLINT(cert-env33-c,concurrency-mt-unsafe): a fixed command
+    for (const char* name : {latin1Locale, turkishLocale}) {
+      if (buildLocale(locales_->path(), name)) {
+        built_.insert(name);
+      }
+    }
   }
   static void TearDownTestSuite() { locales_.reset(); }
 
@@ -58,13 +64,13 @@ protected:
     return options;
   }
 
-  static bool latin1Built() { return latin1Built_; }
+  static bool isBuilt(const std::string& name) { return built_.contains(name); }
 
   ScratchFolder folder_;
 
 private:
   static inline std::unique_ptr<ScratchFolder> locales_;
-  static inline bool latin1Built_ = false;
+  static inline std::set<std::string> built_;
 };
 
 // The PC characters go out in the locale's character set, and those it
@@ -74,8 +80,8 @@ private:
 // where it does not, its bytes are refused.
 TEST_P(LocaleTest, ShowsAndReadsThePcCharactersInTheLocalesCharacterSet) {
   const Locale& locale = GetParam();
-  if (locale.latin1 && !latin1Built()) {
-    GTEST_SKIP() << "localedef could not build " << latin1Locale << " (the locales package is missing)";
+  if (locale.latin1 && !isBuilt(locale.name)) {
+    GTEST_SKIP() << "localedef could not build " << locale.name << " (the locales package is missing)";
   }
   folder_.addPrerequisites();
   PtySession session(optionsFor(locale));
@@ -103,7 +109,8 @@ TEST_P(LocaleTest, ShowsAndReadsThePcCharactersInTheLocalesCharacterSet) {
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest,
                          ::testing::Values(Locale{"C.UTF-8", false, U'\u263a', "\u00e9", U'\u00e9'},
                                            Locale{"C", false, U'?', "\u00e9", U' '},
-                                           Locale{latin1Locale, true, U'?', "\xe9", U'\u00e9'}),
+                                           Locale{latin1Locale, true, U'?', "\xe9", U'\u00e9'},
+                                           Locale{turkishLocale, true, U'?', "\xe9", U'\u00e9'}),
                          [](const ::testing::TestParamInfo<Locale>& locale) {
                            std::string name = locale.param.name;
                            std::ranges::replace_if(

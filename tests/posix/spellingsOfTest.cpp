@@ -1,0 +1,63 @@
+#include "posix/spellingsOf.h"
+
+#include "support/buildLocale.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace colorsetup {
+namespace {
+
+using testing::buildLocale;
+using Names = std::vector<std::string>;
+
+// "T\xc4.DRV" and "\xddBM0COLO.DRV" are TÄ.DRV and İBM0COLO.DRV in ISO-8859-9.
+Names folderNames() {
+  const std::string dottedCapitalI = "\xdd";
+  return {"keep.me",     "TD.DRV", "Td.Drv", "td.drv", "TD.DRV~", "T\xc4.DRV", dottedCapitalI + "BM0COLO.DRV",
+          "IBM0COLO.DRV"};
+}
+
+// Only ASCII letters are folded: a byte of another character set is a
+// letter of its own whatever the locale says.
+void expectAsciiFolding() {
+  const Names folder = folderNames();
+  EXPECT_EQ(spellingsOf("td.drv", folder), (Names{"td.drv", "TD.DRV", "Td.Drv"}));
+  EXPECT_EQ(spellingsOf("TD.DRV", folder), (Names{"TD.DRV", "Td.Drv", "td.drv"}));
+  EXPECT_EQ(spellingsOf("ibm0colo.drv", folder), (Names{"IBM0COLO.DRV"}));
+  EXPECT_EQ(spellingsOf("t\xe4.drv", folder), Names{});
+  EXPECT_EQ(spellingsOf("newcolor.in", folder), Names{});
+}
+
+TEST(SpellingsOfTest, FindsEveryAsciiSpellingTheExactOneFirst) {
+  expectAsciiFolding();
+}
+
+// A Turkish locale folds the capital I into the dotless small one, and its
+// dotted capital into i; neither may keep IBM0COLO.DRV from being found.
+TEST(SpellingsOfTest, TheLocaleDoesNotChangeWhichNamesAreTheSame) {
+  char folderTemplate[] = "/tmp/colorsetup-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+  const std::filesystem::path locales(folderTemplate);
+  const std::string turkish = "tr_TR.ISO-8859-9";
+  const bool built = buildLocale(locales, turkish);
+  if (built) {
+    ASSERT_EQ(setenv("LOCPATH", locales.c_str(), 1), 0); // NOLINT(concurrency-mt-unsafe): one thread
+    ASSERT_NE(std::setlocale(LC_CTYPE, turkish.c_str()), nullptr);
+    expectAsciiFolding();
+    (void)std::setlocale(LC_CTYPE, "C");
+    (void)unsetenv("LOCPATH"); // NOLINT(concurrency-mt-unsafe): one thread
+  }
+  std::filesystem::remove_all(locales);
+  if (!built) {
+    GTEST_SKIP() << "localedef could not build " << turkish << " (the locales package is missing)";
+  }
+}
+
+} // namespace
+} // namespace colorsetup
