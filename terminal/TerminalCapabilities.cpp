@@ -4,10 +4,14 @@
 #include "terminal/escapeText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <curses.h>
+#include <map>
 #include <term.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace colorsetup {
@@ -149,6 +153,42 @@ TerminalCapabilities readDescription(const std::string& name, const std::string&
   }
 }
 
+// The painter weighs every move and colour it might send, mostly with the same
+// few parameters, and tiparm is slow: each capability is formatted once per
+// set of parameters.
+struct FormattedCapability {
+  bool keepsStaticVariables = false; // then nothing is kept
+  std::unordered_map<std::uint64_t, std::string> byParameters;
+};
+
+// Enough for every place of an 80x25 screen; a huge window formats the rest
+// afresh rather than holding them all.
+constexpr std::size_t formattedPerCapabilityLimit = 4096;
+
+std::uint64_t parameterKey(int first, int second) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32U | static_cast<std::uint32_t>(second);
+}
+
+// A static variable (%P and %g with a capital) outlives the call, so the
+// result may depend on the calls before.
+bool keepsStaticVariables(std::string_view capability) {
+  for (std::size_t at = capability.find('%'); at != std::string_view::npos && at + 2 < capability.size();
+       at = capability.find('%', at + 2)) {
+    const char operation = capability[at + 1];
+    if ((operation == 'P' || operation == 'g') && std::isupper(static_cast<unsigned char>(capability[at + 2])) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every capability the program fills takes at most two parameters; one more
+// than it reads is ignored.
+std::string formatted(const std::string& capability, int first, int second) {
+  const char* filled = tiparm(capability.c_str(), first, second);
+  return filled != nullptr ? filled : "";
+}
+
 } // namespace
 
 std::string terminfoString(const char* name) {
@@ -189,13 +229,25 @@ bool readingDescription(const char* terminalName, int& status, const std::functi
 }
 
 std::string withParameters(const std::string& capability, int first) {
-  const char* filled = tiparm(capability.c_str(), first);
-  return filled != nullptr ? filled : "";
+  return withParameters(capability, first, 0);
 }
 
 std::string withParameters(const std::string& capability, int first, int second) {
-  const char* filled = tiparm(capability.c_str(), first, second);
-  return filled != nullptr ? filled : "";
+  static std::map<std::string, FormattedCapability, std::less<>> known;
+  auto entry = known.find(capability);
+  if (entry == known.end()) {
+    entry = known.emplace(capability, FormattedCapability{keepsStaticVariables(capability), {}}).first;
+  }
+  FormattedCapability& cache = entry->second;
+  const auto key = parameterKey(first, second);
+  if (const auto found = cache.byParameters.find(key); found != cache.byParameters.end()) {
+    return found->second;
+  }
+  std::string filled = formatted(capability, first, second);
+  if (!cache.keepsStaticVariables && cache.byParameters.size() < formattedPerCapabilityLimit) {
+    cache.byParameters.emplace(key, filled);
+  }
+  return filled;
 }
 
 std::size_t bytesReceived(const TerminalCapabilities& capabilities, std::string_view bytes) {
