@@ -53,9 +53,17 @@ Exit status: 0 when the dialogue ran, however it ended, or TD.DRV was
 written; 1 when the terminal cannot show the dialogue or TD.DRV is not
 written; 2 for a command line refused, a DIR that cannot be entered or a
 --from FILE that cannot be taken.
+
+Report problems as the Issues section of colorsetup's README says.
 )";
 
 constexpr std::string_view tryHelp = "Try 'colorsetup --help'.\n";
+
+constexpr std::string_view versionNotice = R"(Copyright (C) 2026 the colorsetup authors.
+License MIT: <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
 
 // Options without a short form get keys beyond the characters.
 constexpr int colorModeKey = 0x100;
@@ -135,7 +143,7 @@ bool takeOption(int key, const char* argument, CommandLine& line, std::string_vi
     return false;
   case 'V':
     line.action = CommandLine::Action::showVersion;
-    line.output = "colorsetup " + std::string(version) + "\n";
+    line.output = "colorsetup " + std::string(version) + "\n" + std::string(versionNotice);
     return false;
   case 'C':
     line.options.directory = argument;
@@ -173,7 +181,8 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_
 
   CommandLine line;
   bool scriptAfterEquals = false;
-  optind = 0; // a fresh start for every call
+  const option* dialogueOnly = nullptr; // the first option that only the dialogue uses
+  optind = 0;                           // a fresh start for every call
   opterr = 0;
   for (;;) {
     const int result = getopt_long(argc, argv.data(), shortOptions.data(), longOptions.data(), nullptr);
@@ -182,6 +191,9 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_
     }
     if (result == '?' || result == ':') {
       return refused(whatIsWrong(result, optopt, argv.at(static_cast<std::size_t>(optind - 1))));
+    }
+    if ((result == colorModeKey || result == fromKey) && dialogueOnly == nullptr) {
+      dialogueOnly = longOptionFor(result);
     }
     if (result == applyKey && optarg != nullptr) {
       line.options.script = optarg;
@@ -202,8 +214,8 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_
   if (optind < argc) {
     return refused("extra operand '" + operand() + "'");
   }
-  if (line.action == CommandLine::Action::applyPatch && line.options.colorsFrom) {
-    return refused("--from has no use with --apply, which opens no dialogue");
+  if (line.action == CommandLine::Action::applyPatch && dialogueOnly != nullptr) {
+    return refused(std::string("--") + dialogueOnly->name + " has no use with --apply, which opens no dialogue");
   }
   return line;
 }

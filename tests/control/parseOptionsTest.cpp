@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,7 +126,11 @@ std::vector<Case> cases() {
       refuse({"--from"}, "option '--from' requires an argument"),
       refuse({"--apply=a.in", "b.in"}, "extra operand 'b.in'"),
       refuse({"--apply", "a.in", "b.in"}, "extra operand 'a.in'"),
+      // Whatever their order, options of the dialogue alone are refused beside --apply.
       refuse({"--apply", "--from", "TD.DRV"}, "--from has no use with --apply, which opens no dialogue"),
+      refuse({"--color-mode=256", "--apply"}, "--color-mode has no use with --apply, which opens no dialogue"),
+      refuse({"--apply=a.in", "--color-mode=auto"}, "--color-mode has no use with --apply, which opens no dialogue"),
+      refuse({"--from=x", "--color-mode=8", "--apply"}, "--from has no use with --apply, which opens no dialogue"),
       refuse({"--color-mode=true"}, "invalid color mode 'true" + std::string(modes)),
       refuse({"--color-mode="}, "invalid color mode '" + std::string(modes)),
       refuse({"--color-mode=16", "--color-mode=AUTO"}, "invalid color mode 'AUTO" + std::string(modes)),
@@ -147,7 +152,7 @@ TEST_P(ParseOptionsTest, ReadsTheCommandLine) {
   EXPECT_EQ(line.errors, c.errors);
   EXPECT_EQ(line.output.empty(), c.action != Action::showHelp && c.action != Action::showVersion) << line.output;
   if (c.action == Action::showVersion) {
-    EXPECT_EQ(line.output, "colorsetup 9.8.7\n");
+    EXPECT_TRUE(line.output.starts_with("colorsetup 9.8.7\n")) << line.output;
   }
   if (c.action == Action::runDialogue || c.action == Action::applyPatch) {
     EXPECT_EQ(line.options.directory, c.options.directory);
@@ -172,7 +177,23 @@ TEST(ParseOptionsTest, HelpNamesTheOptionsTheFilesAndTheKeys) {
   for (const char character : help) {
     EXPECT_TRUE(character == '\n' || (character >= ' ' && character <= '~')) << int{character};
   }
-  EXPECT_TRUE(help.ends_with(".\n"));
+  const std::string lastLine = help.substr(help.rfind('\n', help.size() - 2) + 1);
+  EXPECT_EQ(lastLine, "Report problems as the Issues section of colorsetup's README says.\n");
+}
+
+// The GNU form: the program and version, then the copyright and the licence.
+TEST(ParseOptionsTest, VersionNamesTheCopyrightAndTheLicence) {
+  std::istringstream version(parseOptions({"colorsetup", "--version"}, "9.8.7").output);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(version, line);) {
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 5U) << version.str();
+  EXPECT_EQ(lines[0], "colorsetup 9.8.7");
+  EXPECT_TRUE(lines[1].starts_with("Copyright (C) 20") && lines[1].ends_with(".")) << lines[1];
+  EXPECT_EQ(lines[2], "License MIT: <https://opensource.org/licenses/MIT>.");
+  EXPECT_TRUE(lines[3].starts_with("This is free software")) << lines[3];
+  EXPECT_EQ(lines[4], "There is NO WARRANTY, to the extent permitted by law.");
 }
 
 } // namespace

@@ -77,6 +77,10 @@ std::vector<Case> cases() {
        2,
        "",
        "colorsetup: --from has no use with --apply, which opens no dialogue\n" + std::string(tryHelp)},
+      {{"--apply", "--color-mode=256"},
+       2,
+       "",
+       "colorsetup: --color-mode has no use with --apply, which opens no dialogue\n" + std::string(tryHelp)},
       {{"--apply"}, 1, "", "colorsetup: cannot find the patch script newcolor.in\n"},
   };
 }
