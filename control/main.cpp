@@ -100,23 +100,7 @@ std::optional<ColorSettings> readStartingColors(const Options& options) {
   return readColorFile(disk, *options.colorsFrom);
 }
 
-ColorMode colorModeOf(ColorModeOption option) {
-  switch (option) {
-  case ColorModeOption::automatic:
-    break;
-  case ColorModeOption::trueColor:
-    return ColorMode::trueColor;
-  case ColorModeOption::palette256:
-    return ColorMode::palette256;
-  case ColorModeOption::colors16:
-    return ColorMode::colors16;
-  case ColorModeOption::colors8:
-    return ColorMode::colors8;
-  }
-  return ColorMode::automatic;
-}
-
-int runDialogue(ColorModeOption colorMode, const std::optional<ColorSettings>& startingColors) {
+int runDialogue(ColorMode colorMode, const std::optional<ColorSettings>& startingColors) {
   // The terminal's character set is the locale's; the program's own texts are
   // ASCII, and its numbers are read and written in the C locale's way.
   (void)std::setlocale(LC_CTYPE, "");
@@ -124,7 +108,7 @@ int runDialogue(ColorModeOption colorMode, const std::optional<ColorSettings>& s
   // A script written under a hidden name must not outlive a fatal signal.
   Terminal::setFatalCleanup(removeNamedTemporaryNow);
   try {
-    Terminal terminal(colorModeOf(colorMode));
+    Terminal terminal(colorMode);
     TerminalDisplay display(terminal, charset.glyphs);
     TerminalKeyboard keyboard(terminal, charset.typed);
     TerminalSpeaker speaker(terminal, display);

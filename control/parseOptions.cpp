@@ -81,14 +81,6 @@ constexpr std::array<option, 7> longOptions{{
     {nullptr, 0, nullptr, 0},
 }};
 
-constexpr std::array<std::pair<std::string_view, ColorModeOption>, 5> colorModes{{
-    {"auto", ColorModeOption::automatic},
-    {"24bit", ColorModeOption::trueColor},
-    {"256", ColorModeOption::palette256},
-    {"16", ColorModeOption::colors16},
-    {"8", ColorModeOption::colors8},
-}};
-
 CommandLine refused(const std::string& reason) {
   CommandLine line;
   line.action = CommandLine::Action::refuse;
@@ -97,8 +89,8 @@ CommandLine refused(const std::string& reason) {
   return line;
 }
 
-std::optional<ColorModeOption> colorModeNamed(std::string_view name) {
-  for (const auto& [word, mode] : colorModes) {
+std::optional<ColorMode> colorModeNamed(std::string_view name) {
+  for (const auto& [word, mode] : colorModeNames) {
     if (word == name) {
       return mode;
     }
@@ -159,7 +151,7 @@ bool takeOption(int key, const char* argument, CommandLine& line, std::string_vi
       line.options.colorMode = *mode;
       return true;
     }
-    line = refused("invalid color mode '" + std::string(argument) + "': use auto, 24bit, 256, 16 or 8");
+    line = refused("invalid color mode '" + std::string(argument) + "': use " + colorModeChoices());
     return false;
   default:
     return true;

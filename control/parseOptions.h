@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/ColorMode.h"
 #include "ports/fileNames.h"
 
 #include <cstdint>
@@ -10,16 +11,12 @@
 
 namespace colorsetup {
 
-// The colours the operator asks for instead of those the terminal's
-// description promises.
-enum class ColorModeOption : std::uint8_t { automatic, trueColor, palette256, colors16, colors8 };
-
 // What the dialogue, or applying a patch script, is to run with.
 struct Options {
-  std::optional<std::string> directory; // where the files are; nothing for the working directory
-  ColorModeOption colorMode = ColorModeOption::automatic;
-  std::optional<std::string> colorsFrom;   // a file to take the starting colours from
-  std::string script{scriptFile.onDisk()}; // the patch script to apply
+  std::optional<std::string> directory;       // where the files are; nothing for the working directory
+  ColorMode colorMode = ColorMode::automatic; // instead of what the terminal is known to show
+  std::optional<std::string> colorsFrom;      // a file to take the starting colours from
+  std::string script{scriptFile.onDisk()};    // the patch script to apply
 };
 
 // What a command line asks for: the dialogue, applying a patch script without

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "ports/ColorMode.h"
+
 #include <string_view>
 
 namespace colorsetup {
-
-// How colours go to the terminal: the display's exact colours, the nearest
-// entries of the 256-colour palette, or the terminal's own 16 or 8 colours.
-// `automatic` asks for the best the terminal is known to show.
-enum class ColorMode : std::uint8_t { automatic, trueColor, palette256, colors16, colors8 };
 
 // What a terminfo description says about colour.
 struct TerminfoColors {

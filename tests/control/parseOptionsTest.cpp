@@ -61,21 +61,21 @@ Case refuse(std::vector<std::string> arguments, const std::string& reason) {
   return {std::move(arguments), Action::refuse, 2, "colorsetup: " + reason + "\n" + std::string(tryHelp), {}};
 }
 
-Options inFolder(std::string folder, ColorModeOption mode = ColorModeOption::automatic) {
+Options inFolder(std::string folder, ColorMode mode = ColorMode::automatic) {
   Options options;
   options.directory = std::move(folder);
   options.colorMode = mode;
   return options;
 }
 
-Options withColors(ColorModeOption mode) {
+Options withColors(ColorMode mode) {
   Options options;
   options.colorMode = mode;
   return options;
 }
 
 std::vector<Case> cases() {
-  using enum ColorModeOption;
+  using enum ColorMode;
   constexpr std::string_view modes = "': use auto, 24bit, 256, 16 or 8";
   return {
       run({}),
