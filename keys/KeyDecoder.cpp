@@ -20,7 +20,7 @@ constexpr char escape = '\x1b';
 } // namespace
 
 KeyDecoder::KeyDecoder(const char* terminalName, std::optional<TypedCodes> charset)
-    : KeyDecoder(terminfoKeyStrings(terminalName), charset) {}
+    : KeyDecoder(terminfoKeyStrings(loadKeyCapabilities(terminalName)), charset) {}
 
 KeyDecoder::KeyDecoder(KeyStrings keyStrings, std::optional<TypedCodes> charset)
     : keyStrings_(std::move(keyStrings)), charset_(charset) {}

@@ -20,7 +20,8 @@ namespace colorsetup {
 // the terminal's modes kept, by its user.
 class KeyDecoder {
 public:
-  // nullptr for $TERM. Without `charset` the terminal types UTF-8.
+  // By the description of `terminalName` alone, read anew. Without `charset`
+  // the terminal types UTF-8.
   explicit KeyDecoder(const char* terminalName, std::optional<TypedCodes> charset = std::nullopt);
   KeyDecoder(KeyStrings keyStrings, std::optional<TypedCodes> charset);
 

@@ -1,5 +1,6 @@
 #include "keys/TerminalKeyboard.h"
 
+#include "keys/terminfoKeyStrings.h"
 #include "ports/RunEnded.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr std::uint8_t ctrlC = 3;
 } // namespace
 
 TerminalKeyboard::TerminalKeyboard(Terminal& terminal, std::optional<TypedCodes> charset)
-    : terminal_(terminal), decoder_(nullptr, charset) {}
+    : terminal_(terminal), decoder_(terminfoKeyStrings(terminal.capabilities().keys), charset) {}
 
 TerminalKeyboard::~TerminalKeyboard() = default;
 

@@ -1,14 +1,11 @@
 #include "keys/terminfoKeyStrings.h"
 
 #include "keys/pcKey.h"
-#include "terminal/TerminalCapabilities.h"
 
+#include <algorithm>
 #include <array>
-#include <curses.h>
 #include <string>
 #include <string_view>
-#include <term.h>
-#include <utility>
 
 namespace colorsetup {
 
@@ -59,45 +56,41 @@ bool isSequence(const std::string& bytes) {
   return bytes.size() > 1 && (first == 0x1b || (first >= 0x80 && first <= 0x9f));
 }
 
-void add(std::vector<KeyString>& strings, const std::string& name, Key key) {
-  if (std::string bytes = terminfoString(name.c_str()); isSequence(bytes)) {
-    strings.push_back({std::move(bytes), key});
+void add(std::vector<KeyString>& strings, const std::string& bytes, Key key) {
+  if (isSequence(bytes)) {
+    strings.push_back({bytes, key});
   }
 }
 
-void addPcKeys(std::vector<KeyString>& strings) {
+void addNamed(const std::vector<KeyCapability>& keys, const std::string& name, Key key,
+              std::vector<KeyString>& strings) {
+  if (const auto found = std::ranges::find(keys, name, &KeyCapability::name); found != keys.end()) {
+    add(strings, found->bytes, key);
+  }
+}
+
+void addPcKeys(const std::vector<KeyCapability>& keys, std::vector<KeyString>& strings) {
   for (const NamedKey& named : plainKeys) {
-    add(strings, std::string(named.name), pcKeyOf(named.key, 0));
+    addNamed(keys, std::string(named.name), pcKeyOf(named.key, 0), strings);
   }
   for (const NamedKey& named : modifiedKeys) {
-    add(strings, std::string(named.name), pcKeyOf(named.key, shiftHeld));
+    addNamed(keys, std::string(named.name), pcKeyOf(named.key, shiftHeld), strings);
     for (std::size_t i = 0; i < modifierParameters.size(); ++i) {
-      add(strings, std::string(named.name) + std::string(modifierParameters.at(i)),
-          pcKeyOf(named.key, static_cast<Modifiers>(i + 2)));
-    }
-  }
-}
-
-// Every other key is known only so that its bytes are taken as one refused
-// key. The mouse's capability is the start of its reports, not a key.
-void addOtherKeys(std::vector<KeyString>& strings) {
-  for (std::size_t i = 0; strnames[i] != nullptr; ++i) {
-    const std::string name = strnames[i];
-    if (name.starts_with('k') && name != "kmous") {
-      add(strings, name, refusedKey);
+      addNamed(keys, std::string(named.name) + std::string(modifierParameters.at(i)),
+               pcKeyOf(named.key, static_cast<Modifiers>(i + 2)), strings);
     }
   }
 }
 
 } // namespace
 
-KeyStrings terminfoKeyStrings(const char* terminalName) {
+// Every other key is known only so that its bytes are taken as one refused key.
+KeyStrings terminfoKeyStrings(const std::vector<KeyCapability>& keys) {
   std::vector<KeyString> strings;
-  int status = 0;
-  readingDescription(terminalName, status, [&strings] {
-    addPcKeys(strings); // first, so that they count where another key sends the same
-    addOtherKeys(strings);
-  });
+  addPcKeys(keys, strings); // first, so that they count where another key sends the same
+  for (const KeyCapability& other : keys) {
+    add(strings, other.bytes, refusedKey);
+  }
   return KeyStrings(std::move(strings));
 }
 

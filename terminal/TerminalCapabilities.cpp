@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <curses.h>
+#include <functional>
 #include <map>
 #include <term.h>
 #include <unistd.h>
@@ -29,6 +30,17 @@ std::string withoutPadding(std::string text) {
     text.erase(start, end - start + 1);
   }
   return text;
+}
+
+// A string capability of the library's current terminal as its description
+// holds it, padding included; empty where it has none.
+std::string terminfoString(const char* name) {
+  const char* value = tigetstr(name);
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
+    return {};
+  }
+  return value;
 }
 
 // No real terminal needs more; a crafted description could make the
@@ -62,6 +74,49 @@ public:
 private:
   TERMINAL* previous_;
 };
+
+// Makes the description of `terminalName` (nullptr for $TERM) the library's
+// current terminal while `read` runs, and puts the one before back however
+// `read` ends. False, with setupterm's status, where there is none.
+bool readingDescription(const char* terminalName, int& status, const std::function<void()>& read) {
+  TERMINAL* previous = cur_term;
+  if (setupterm(terminalName, STDOUT_FILENO, &status) != OK) {
+    return false;
+  }
+  const LoadedDescription loaded(previous);
+  read();
+  return true;
+}
+
+// The standard names first, then those the description adds, such as kLFT5
+// for Ctrl+Left: the library lists the added ones for reading only, numbers
+// and flags before strings. The mouse's is the start of its reports, not a key.
+std::vector<std::string_view> keyCapabilityNames() {
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; strnames[i] != nullptr; ++i) {
+    names.emplace_back(strnames[i]);
+  }
+  const TERMTYPE& loaded = cur_term->type;
+  const std::size_t firstString = loaded.ext_Booleans + loaded.ext_Numbers;
+  for (std::size_t i = 0; i < loaded.ext_Strings; ++i) {
+    names.emplace_back(loaded.ext_Names[firstString + i]); // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+  }
+  std::erase_if(names, [](std::string_view name) { return !name.starts_with('k') || name == "kmous"; });
+  return names;
+}
+
+// Keys are only read, never sent: their strings stay as the description has
+// them.
+std::vector<KeyCapability> loadedKeys() {
+  std::vector<KeyCapability> keys;
+  for (const std::string_view name : keyCapabilityNames()) {
+    const std::string owned(name);
+    if (std::string bytes = terminfoString(owned.c_str()); !bytes.empty()) {
+      keys.push_back({owned, std::move(bytes)});
+    }
+  }
+  return keys;
+}
 
 bool flagCapability(const char* name) {
   return tigetflag(name) > 0;
@@ -117,6 +172,7 @@ TerminalCapabilities readLoadedDescription() {
   capabilities.autoMargins = flagCapability("am");
   capabilities.eatsNewline = flagCapability("xenl");
   capabilities.backColorErase = flagCapability("bce");
+  capabilities.keys = loadedKeys();
   return capabilities;
 }
 
@@ -191,15 +247,6 @@ std::string formatted(const std::string& capability, int first, int second) {
 
 } // namespace
 
-std::string terminfoString(const char* name) {
-  const char* value = tigetstr(name);
-  // tigetstr answers (char*)-1 for a name that is not a string capability.
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
-    return {};
-  }
-  return value;
-}
-
 TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvironment& environment,
                                       ColorMode requested) {
   const std::string rawName = describe(terminalName);
@@ -218,14 +265,11 @@ TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvir
   return capabilities;
 }
 
-bool readingDescription(const char* terminalName, int& status, const std::function<void()>& read) {
-  TERMINAL* previous = cur_term;
-  if (setupterm(terminalName, STDOUT_FILENO, &status) != OK) {
-    return false;
-  }
-  const LoadedDescription loaded(previous);
-  read();
-  return true;
+std::vector<KeyCapability> loadKeyCapabilities(const char* terminalName) {
+  std::vector<KeyCapability> keys;
+  int status = 0;
+  readingDescription(terminalName, status, [&keys] { keys = loadedKeys(); });
+  return keys;
 }
 
 std::string withParameters(const std::string& capability, int first) {

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace colorsetup {
 
@@ -15,6 +15,12 @@ namespace colorsetup {
 // program relies on, the next row's start (the line settings add a carriage
 // return), or one row down in the same column.
 enum class LineFeed : std::uint8_t { unknown, toNextRowStart, down };
+
+// The bytes a key of the terminal sends, by the name of its capability.
+struct KeyCapability {
+  std::string name;
+  std::string bytes;
+};
 
 // What the display needs of a terminal's terminfo description, copied out of
 // the database with the padding removed, so that nothing later depends on the
@@ -62,6 +68,9 @@ struct TerminalCapabilities {
   bool directColor = false;                 // setaf and setab take RGB values beyond the first eight
   ColorMode colorMode = ColorMode::colors8; // never automatic
   LineFeed lineFeed = LineFeed::unknown;    // set from the line settings, not the description
+  // For the keyboard: every key's string but the mouse's, in the database's
+  // order, read in the same reading as the rest.
+  std::vector<KeyCapability> keys;
 };
 
 // Reads the terminfo description of `terminalName` (nullptr for $TERM), or
@@ -71,14 +80,9 @@ struct TerminalCapabilities {
 TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvironment& environment,
                                       ColorMode requested = ColorMode::automatic);
 
-// Makes the description of `terminalName` (nullptr for $TERM) the library's
-// current terminal while `read` runs, and puts the one before back however
-// `read` ends. False, with setupterm's status, where there is none.
-bool readingDescription(const char* terminalName, int& status, const std::function<void()>& read);
-
-// A string capability of the library's current terminal as its description
-// holds it, padding included; empty where it has none.
-std::string terminfoString(const char* name);
+// The key strings alone of `terminalName` (nullptr for $TERM), from a
+// description that need not be usable; none where there is no description.
+std::vector<KeyCapability> loadKeyCapabilities(const char* terminalName);
 
 // A capability with its parameters filled in.
 std::string withParameters(const std::string& capability, int first);
