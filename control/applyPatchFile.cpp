@@ -7,6 +7,7 @@
 #include "ports/Failure.h"
 #include "ports/fileNames.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,32 @@ namespace colorsetup {
 
 namespace {
 
+// The script writes its routine where the driver it was made for ends, and
+// patches places below that: a longer driver would lose its bytes from there
+// on, and a shorter one than those places cannot be that driver.
+void requireDriverFits(std::span<const std::uint8_t> driver) {
+  const std::size_t size = driver.size();
+  const std::size_t shortest = driverLayout.shortestDriver;
+  const std::size_t longest = driverLayout.routine;
+  if (size >= shortest && size <= longest) {
+    return;
+  }
+  std::string reason = size >= namedFileLimit ? std::string("64 KB or more") : std::to_string(size) + " bytes";
+  reason += size < shortest
+                ? ", too short to hold the places the patch changes"
+                : ", too long: the patch's routine would overwrite its bytes from " + std::to_string(longest) + " on";
+  reason += "; the patch fits a driver of " + std::to_string(shortest) + " to " + std::to_string(longest) + " bytes";
+  throw refusalOf(driverFile.shown(), reason);
+}
+
 PatchedDriver patchedDriver(Disk& disk, std::string_view scriptName) {
-  const std::string scriptText = std::string(scriptName);
-  const auto script = readNamedFile(disk, scriptName, "the patch script " + scriptText);
-  const auto driver =
-      readNamedFile(disk, driverFile.onDisk(), std::string(driverFile.shown()) + ", the driver the script patches");
+  const auto script = readNamedFile(disk, scriptName, scriptName);
+  const auto driver = readNamedFile(disk, driverFile.onDisk(), driverFile.shown());
+  requireDriverFits(driver);
   try {
     return applyPatchScript(std::string_view(reinterpret_cast<const char*>(script.data()), script.size()), driver);
   } catch (const FileRefused& refused) {
-    throw FileRefused(scriptText + ": " + refused.what());
+    throw refusalOf(scriptName, refused.text());
   }
 }
 
@@ -58,8 +76,13 @@ void refuseDriverAsCopy(Disk& disk) {
 
 std::string summary(const PatchedDriver& patched) {
   const ColorSettings& colors = patched.colors;
-  return std::string(copyFile.shown()) + " written: " + std::to_string(patched.bytes.size()) + " bytes; cells " +
-         attributesLine(colors) + ", border " + hexByte(colors.border);
+  std::string text = std::string(copyFile.shown()) + " written: " + std::to_string(patched.bytes.size()) +
+                     " bytes; cells " + attributesLine(colors) + ", border " + hexByte(colors.border);
+  if (const std::size_t zeros = patched.zeroFilled; zeros > 0) {
+    text += "; " + std::to_string(zeros) + (zeros == 1 ? " byte" : " bytes") + " missing from " +
+            std::string(driverFile.shown()) + (zeros == 1 ? " is" : " are") + " written as zeros";
+  }
+  return text;
 }
 
 } // namespace

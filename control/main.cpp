@@ -66,11 +66,12 @@ bool enterDirectory(const std::string& directory) {
   }
   // Appended piece by piece: GCC 12 takes a text added to the front of
   // another for overlapping copies in an optimised build.
-  std::string message = "colorsetup: cannot enter '";
+  std::string message = "colorsetup: '";
   message += escapeText(directory);
   message += "': ";
   message += std::strerror(errno);
   message += "\n";
+  message += tryHelp;
   say(message, stderr);
   return false;
 }
@@ -81,6 +82,9 @@ int applyPatch(const Options& options) {
   try {
     say(applyPatchFile(disk, options.script) + "\n", stdout);
     return 0;
+  } catch (const FileRefused& refused) {
+    say("colorsetup: " + escapeText(refused.text()) + "\n", stderr);
+    return exitNotWritten;
   } catch (const std::runtime_error& error) {
     // File names and lines of the script come from outside.
     say("colorsetup: " + escapeText(error.what()) + "\n", stderr);
@@ -144,7 +148,7 @@ int main(int argc, char* argv[]) {
   try {
     startingColors = readStartingColors(line.options);
   } catch (const FileRefused& refused) {
-    say("colorsetup: " + escapeText(refused.what()) + "\n", stderr);
+    say("colorsetup: " + escapeText(refused.text()) + "\n", stderr);
     return exitUsage;
   }
   return runDialogue(line.options.colorMode, startingColors);

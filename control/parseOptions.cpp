@@ -57,8 +57,6 @@ written; 2 for a command line refused, a DIR that cannot be entered or a
 Report problems as the Issues section of colorsetup's README says.
 )";
 
-constexpr std::string_view tryHelp = "Try 'colorsetup --help'.\n";
-
 constexpr std::string_view versionNotice = R"(Copyright (C) 2026 the colorsetup authors.
 License MIT: <https://opensource.org/licenses/MIT>.
 This is free software: you are free to change and redistribute it.

@@ -33,6 +33,8 @@ struct CommandLine {
 // A command line refused, a folder that cannot be entered, or a file of
 // starting colours that cannot be taken.
 inline constexpr int exitUsage = 2;
+// The last line of every refusal with that status.
+inline constexpr std::string_view tryHelp = "Try 'colorsetup --help'.\n";
 
 // Reads the arguments, the program's name first, with getopt_long; writes
 // nothing anywhere. `version` is what --version shows.

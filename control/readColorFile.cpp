@@ -4,17 +4,14 @@
 #include "patch/FileRefused.h"
 #include "patch/readColorSettings.h"
 
-#include <string>
-
 namespace colorsetup {
 
 ColorSettings readColorFile(Disk& disk, std::string_view name) {
-  const std::string nameText(name);
-  const auto file = readNamedFile(disk, name, nameText);
+  const auto file = readNamedFile(disk, name, name);
   try {
     return readColorSettings(file);
   } catch (const FileRefused& refused) {
-    throw FileRefused(nameText + ": " + refused.what());
+    throw refusalOf(name, refused.text());
   }
 }
 

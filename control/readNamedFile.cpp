@@ -1,20 +1,26 @@
 #include "control/readNamedFile.h"
 
-#include "patch/FileRefused.h"
 #include "ports/Failure.h"
 
 #include <string>
 
 namespace colorsetup {
 
-std::vector<std::uint8_t> readNamedFile(Disk& disk, std::string_view name, std::string_view what) {
+FileRefused refusalOf(std::string_view shownName, std::string_view reason) {
+  // Appended piece by piece: GCC 12 takes a text added to the front of
+  // another for overlapping copies in an optimised build.
+  std::string text = "'";
+  text += shownName;
+  text += "': ";
+  text += reason;
+  return FileRefused(std::move(text));
+}
+
+std::vector<std::uint8_t> readNamedFile(Disk& disk, std::string_view name, std::string_view shownName) {
   try {
     return disk.readFile(name, namedFileLimit);
   } catch (const Failure& failure) {
-    if (std::string_view(failure.what()) == failureText::fileNotFound) {
-      throw FileRefused("cannot find " + std::string(what));
-    }
-    throw FileRefused("cannot read " + std::string(what) + ": " + failure.what());
+    throw refusalOf(shownName, failure.what());
   }
 }
 

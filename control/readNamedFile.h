@@ -1,5 +1,6 @@
 #pragma once
 
+#include "patch/FileRefused.h"
 #include "ports/Disk.h"
 
 #include <cstddef>
@@ -13,9 +14,11 @@ namespace colorsetup {
 // driver the program takes, so that a driver of 64 KB is seen as such.
 inline constexpr std::size_t namedFileLimit = 0x10000;
 
-// Reads a file an option names, up to that limit. A missing or unreadable
-// file is refused with a message that names it as `what` ("the patch script
-// newcolor.in") says.
-std::vector<std::uint8_t> readNamedFile(Disk& disk, std::string_view name, std::string_view what);
+// Every message about a file takes one form: 'NAME': reason.
+FileRefused refusalOf(std::string_view shownName, std::string_view reason);
+
+// Reads a file, up to that limit. A missing or unreadable file is refused
+// with the disk's reason, naming the file as `shownName`.
+std::vector<std::uint8_t> readNamedFile(Disk& disk, std::string_view name, std::string_view shownName);
 
 } // namespace colorsetup

@@ -2,6 +2,7 @@
 
 #include "patch/FileRefused.h"
 #include "patch/readColorSettings.h"
+#include "patch/writePatchScript.h"
 #include "ports/fileNames.h"
 
 #include <algorithm>
@@ -138,7 +139,13 @@ private:
     if (address + bytes.size() > segmentSize) {
       refuse("runs past the end of the segment");
     }
-    std::ranges::copy(bytes, memory_.begin() + static_cast<std::ptrdiff_t>(address));
+    put(address, bytes);
+  }
+
+  void put(std::size_t address, std::span<const std::uint8_t> bytes) {
+    const auto at = static_cast<std::ptrdiff_t>(address);
+    std::ranges::copy(bytes, memory_.begin() + at);
+    std::fill_n(filled_.begin() + at, bytes.size(), true);
   }
 
   void name(std::string_view operand) {
@@ -156,7 +163,8 @@ private:
     if (driver_.size() >= segmentSize) {
       refuse(std::string(driverName) + " is 64 KB or more; the script needs it shorter");
     }
-    std::ranges::copy(driver_, memory_.begin() + loadAddress);
+    put(loadAddress, driver_);
+    loaded_ = true;
     cx_ = driver_.size();
   }
 
@@ -207,8 +215,20 @@ private:
     if (name_ != copyName) {
       refuse("writes a file other than " + std::string(copyName));
     }
-    const auto file = std::span(memory_).subspan(loadAddress);
-    written_ = PatchedDriver{{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cx_)}, driverColors(file)};
+    if (!loaded_) {
+      refuse("writes " + std::string(copyName) + ", but the script has not loaded " + std::string(driverName));
+    }
+    // The summary tells the colours of what was written, so they must be in it.
+    if (cx_ <= driverLayout.borderColor) {
+      refuse("writes " + std::to_string(cx_) + " bytes, too few to hold the colours (" +
+             std::to_string(driverLayout.borderColor + 1) + " at least)");
+    }
+    const auto begin = static_cast<std::ptrdiff_t>(loadAddress);
+    const auto end = begin + static_cast<std::ptrdiff_t>(cx_);
+    std::vector<std::uint8_t> bytes(memory_.begin() + begin, memory_.begin() + end);
+    const auto unfilled = static_cast<std::size_t>(std::count(filled_.begin() + begin, filled_.begin() + end, false));
+    const ColorSettings colors = driverColors(bytes);
+    written_ = PatchedDriver{std::move(bytes), colors, unfilled};
   }
 
   [[nodiscard]] PatchedDriver finish() const {
@@ -222,14 +242,31 @@ private:
   std::size_t current_ = 0;
   std::span<const std::uint8_t> driver_;
   std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(segmentSize + loadAddress);
+  std::vector<bool> filled_ = std::vector<bool>(segmentSize + loadAddress);
   std::string name_;
+  bool loaded_ = false;
   std::size_t cx_ = 0;
   std::optional<PatchedDriver> written_;
 };
 
+// Told apart before any line is read, so that a binary file is not quoted
+// as a line of the script.
+void requireScriptText(std::string_view script) {
+  const std::string_view notOurs = "not a script this program wrote: ";
+  const std::string_view firstLine = script.substr(0, script.find_first_of("\r\n\x1A"));
+  const auto isText = [](char c) { return (c >= ' ' && c <= '~') || c == '\t'; };
+  if (!std::ranges::all_of(firstLine, isText)) {
+    throw FileRefused(std::string(notOurs) + "its first line is not text");
+  }
+  if (script.size() > largestScript) {
+    throw FileRefused(std::string(notOurs) + "more than " + std::to_string(largestScript) + " bytes");
+  }
+}
+
 } // namespace
 
 PatchedDriver applyPatchScript(std::string_view script, std::span<const std::uint8_t> driver) {
+  requireScriptText(script);
   return Debugger(script, driver).run();
 }
 

@@ -184,13 +184,21 @@ struct PatchedDriver {
   std::vector<std::uint8_t> bytes;
   // The bytes at the cell and border places of what was written, unchecked.
   ColorSettings colors;
+  // Bytes written that neither the driver nor the script filled: the
+  // debugger's memory holds zeros there.
+  std::size_t zeroFilled = 0;
 };
+
+// The script this program writes is 256 bytes; a file many times that size
+// was not written by it, even by hand from it.
+inline constexpr std::size_t largestScript = 4096;
 
 // Carries out a patch script's debugger commands on `driver`, the contents of
 // IBM0COLO.DRV, as the debugger would, and gives what its write puts in
-// TD.DRV. The script may name only those two files, load only the first and
-// write only the second. Raises FileRefused naming the first line it cannot
-// carry out, before anything is written.
+// TD.DRV. The script may name only those two files, and must load the first
+// before it writes the second, enough bytes to hold the colours. Raises
+// FileRefused naming the first line it cannot carry out, before anything is
+// written, or saying why the file is no script at all.
 PatchedDriver applyPatchScript(std::string_view script, std::span<const std::uint8_t> driver);
 
 } // namespace colorsetup

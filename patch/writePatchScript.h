@@ -127,7 +127,6 @@ constexpr std::size_t valueCount(std::string_view values) {
   return count;
 }
 
-
 consteval DriverLayout layoutOf(std::span<const ScriptLine> table) {
   using debugger::loadAddress;
   enum class Reading : std::uint8_t { command, values, instructions, count };

@@ -42,10 +42,10 @@ TEST(ReadColorFileTest, RefusesAFileItCannotTakeNamingIt) {
     }
   };
 
-  EXPECT_EQ(refusal("old.in"), "cannot find old.in");
-  EXPECT_EQ(refusal("newcolor.in"), "cannot read newcolor.in: Disk Media Error");
+  EXPECT_EQ(refusal("old.in"), "'old.in': File not found");
+  EXPECT_EQ(refusal("newcolor.in"), "'newcolor.in': Disk Media Error");
   EXPECT_EQ(refusal("IBM0COLO.DRV"),
-            "IBM0COLO.DRV: neither a patch script written by colorsetup nor a driver patched by one");
+            "'IBM0COLO.DRV': neither a patch script written by colorsetup nor a driver patched by one");
 }
 
 } // namespace

@@ -55,13 +55,14 @@ std::vector<Case> cases() {
        2,
        "",
        "colorsetup: invalid color mode '88': use auto, 24bit, 256, 16 or 8\n" + std::string(tryHelp)},
-      {{"-C", "nowhere"}, 2, "", "colorsetup: cannot enter 'nowhere': No such file or directory\n"},
-      {{"--directory=plain"}, 2, "", "colorsetup: cannot enter 'plain': Not a directory\n"},
+      {{"-C", "nowhere"}, 2, "", "colorsetup: 'nowhere': No such file or directory\n" + std::string(tryHelp)},
+      {{"--directory=plain"}, 2, "", "colorsetup: 'plain': Not a directory\n" + std::string(tryHelp)},
       {{"-C", "x\x1b]0;PWNED\a"},
        2,
        "",
-       R"(colorsetup: cannot enter 'x\x1b]0;PWNED\x07': No such file or directory)"
-       "\n"},
+       R"(colorsetup: 'x\x1b]0;PWNED\x07': No such file or directory)"
+       "\n" +
+           std::string(tryHelp)},
       {{"x\x1b]52;c;cHdu\a"},
        2,
        "",
@@ -71,8 +72,8 @@ std::vector<Case> cases() {
       {{"--from", "plain"},
        2,
        "",
-       "colorsetup: plain: neither a patch script written by colorsetup nor a driver patched by one\n"},
-      {{"--from=nothere"}, 2, "", "colorsetup: cannot find nothere\n"},
+       "colorsetup: 'plain': neither a patch script written by colorsetup nor a driver patched by one\n"},
+      {{"--from=nothere"}, 2, "", "colorsetup: 'nothere': File not found\n"},
       {{"--apply", "--from", "plain"},
        2,
        "",
@@ -81,7 +82,7 @@ std::vector<Case> cases() {
        2,
        "",
        "colorsetup: --color-mode has no use with --apply, which opens no dialogue\n" + std::string(tryHelp)},
-      {{"--apply"}, 1, "", "colorsetup: cannot find the patch script newcolor.in\n"},
+      {{"--apply"}, 1, "", "colorsetup: 'newcolor.in': File not found\n"},
   };
 }
 

@@ -139,22 +139,28 @@ std::string defaultScript() {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ApplyFailureTest,
-    ::testing::Values(ApplyFailure{"noScript", "", "", "colorsetup: cannot find the patch script newcolor.in\n"},
-                      ApplyFailure{"unreadableScript", defaultScript(), "read:1:EIO:newcolor.in",
-                                   "colorsetup: cannot read the patch script newcolor.in: Disk Media Error\n"},
-                      ApplyFailure{
-                          "refusedScript", "NIBM0COLO.DRV\r\nL\r\nNCONFIG.SYS\r\n", "",
-                          "colorsetup: newcolor.in: line 3: \"NCONFIG.SYS\": names a file other than IBM0COLO.DRV and "
-                          "TD.DRV\n"},
-                      ApplyFailure{"escapedLine", "NIBM0COLO.DRV\r\nL\r\nE\x1b]0;X\a\r\n", "",
-                                   R"(colorsetup: newcolor.in: line 3: "E\x1b]0;X\x07": not an address)"
-                                   "\n"},
-                      ApplyFailure{"diskFull", defaultScript(), "write:1:ENOSPC:TD.DRV",
-                                   "colorsetup: cannot write TD.DRV: Disk full; TD.DRV is as it was\n"},
-                      ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:TD.DRV",
-                                   "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"},
-                      ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:TD.DRV",
-                                   "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"}),
+    ::testing::Values(
+        ApplyFailure{"noScript", "", "", "colorsetup: 'newcolor.in': File not found\n"},
+        ApplyFailure{"unreadableScript", defaultScript(), "read:1:EIO:newcolor.in",
+                     "colorsetup: 'newcolor.in': Disk Media Error\n"},
+        ApplyFailure{"refusedScript", "NIBM0COLO.DRV\r\nL\r\nNCONFIG.SYS\r\n", "",
+                     "colorsetup: 'newcolor.in': line 3: \"NCONFIG.SYS\": names a file other than IBM0COLO.DRV and "
+                     "TD.DRV\n"},
+        ApplyFailure{"escapedLine", "NIBM0COLO.DRV\r\nL\r\nE\x1b]0;X\a\r\n", "",
+                     R"(colorsetup: 'newcolor.in': line 3: "E\x1b]0;X\x07": not an address)"
+                     "\n"},
+        ApplyFailure{"nulInALine", std::string("NIBM0COLO.DRV\r\nL\0\r\n", 19), "",
+                     R"(colorsetup: 'newcolor.in': line 2: "L\x00": this command takes nothing after it)"
+                     "\n"},
+        ApplyFailure{"binary", asText(expectedPatchedDriver(syntheticDriver(), ColorSettings{})), "",
+                     "colorsetup: 'newcolor.in': not a script this program wrote: its first line is "
+                     "not text\n"},
+        ApplyFailure{"diskFull", defaultScript(), "write:1:ENOSPC:TD.DRV",
+                     "colorsetup: cannot write TD.DRV: Disk full; TD.DRV is as it was\n"},
+        ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:TD.DRV",
+                     "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"},
+        ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:TD.DRV",
+                     "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"}),
     [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
 
 // Once the new TD.DRV has taken the old one's place, no failure may claim
@@ -257,7 +263,7 @@ TEST_F(PatchOptionsTest, FromAFileWithAColourOutOfRangeLeavesTheTerminalAlone) {
 
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(2)) << session.describe();
   EXPECT_EQ(session.pipedErrors(),
-            "colorsetup: old.in: the unprotected data cell colour is 128, not one from 0 to 127\n");
+            "colorsetup: 'old.in': the unprotected data cell colour is 128, not one from 0 to 127\n");
   EXPECT_EQ(session.terminalOutput(), "");
   EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());
 }

@@ -186,9 +186,15 @@ TEST_P(BadScriptTest, IsRefusedNamingTheLine) {
     applyPatchScript(script, syntheticDriver());
     FAIL() << "refused nothing";
   } catch (const FileRefused& refused) {
-    EXPECT_EQ(refused.what(), badScript.message);
+    EXPECT_EQ(refused.text(), badScript.message);
   }
 }
+
+std::string asText(const Bytes& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+const std::string nul(1, '\0');
 
 // The analyzer loses track of the edits' std::function storage inside the
 // parameter generator and reports a leak that LeakSanitizer does not see.
@@ -232,6 +238,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"otherRegisterSet", replacing(19, {"RBX"}), "line 19: \"RBX\": not a command of a patch script"},
         BadScript{"badCount", replacing(20, {"14G8"}), "line 20: \"14G8\": not a value for CX"},
         BadScript{"quitBeforeWrite", replacing(22, {}), "line 22: \"Q\": quits before TD.DRV is written"},
+        BadScript{"neverLoads", wholly("NTD.DRV\r\nRCX\r\n14B8\r\nW\r\nQ\r\n"),
+                  "line 4: \"W\": writes TD.DRV, but the script has not loaded IBM0COLO.DRV"},
+        BadScript{"namesTheDriverWithoutLoadingIt", replacing(2, {}),
+                  "line 21: \"W\": writes TD.DRV, but the script has not loaded IBM0COLO.DRV"},
+        BadScript{"writeShortOfTheColours", replacing(20, {"7"}),
+                  "line 22: \"W\": writes 7 bytes, too few to hold the colours (5302 at least)"},
+        BadScript{"writeShortOfTheBorder", replacing(20, {"14B5"}),
+                  "line 22: \"W\": writes 5301 bytes, too few to hold the colours (5302 at least)"},
+        BadScript{"nulInALine", replacing(2, {"L" + nul}),
+                  "line 2: \"L" + nul + "\": this command takes nothing after it"},
+        BadScript{"binary", wholly(asText(expectedPatchedDriver(syntheticDriver(), ColorSettings{}))),
+                  "not a script this program wrote: its first line is not text"},
+        BadScript{"farTooLong", replacing(23, {std::string(4100, ' '), "Q"}),
+                  "not a script this program wrote: more than 4096 bytes"},
         BadScript{"quitWithOperand", replacing(23, {"Q 1"}), "line 23: \"Q 1\": this command takes nothing after it"},
         BadScript{"noQuit", replacing(23, {}), "the script ends after line 22 without Q"},
         BadScript{"empty", wholly(""), "the script is empty"},
@@ -243,6 +263,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: \"" + std::string(60, 'x') + "\"...: not a command of a patch script"},
         BadScript{"endsBeforeCount", wholly("RCX"), "line 1: \"RCX\": the script ends before the value for CX"}),
     [](const ::testing::TestParamInfo<BadScript>& param) { return std::string(param.param.name); });
+
+TEST(BadScriptTest, ANulByteStaysInTheTextAndShowsInWhatAsAnEscape) {
+  try {
+    applyPatchScript(withLine(writtenScript(ColorSettings{}), 2, {"L" + nul + "1"}), syntheticDriver());
+    FAIL() << "refused nothing";
+  } catch (const FileRefused& refused) {
+    EXPECT_STREQ(refused.what(), "line 2: \"L\\x001\": this command takes nothing after it");
+  }
+}
 
 TEST(BadDriverTest, OneOf64KilobytesIsRefusedAtTheLoad) {
   try {
