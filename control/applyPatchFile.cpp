@@ -50,27 +50,26 @@ void writeCopy(Disk& disk, const std::vector<std::uint8_t>& bytes) {
     file->writeBytes(bytes);
     file->commit();
   } catch (const FailureAfterReplacing& failure) {
-    const std::string copy(copyFile.shown());
-    throw Failure("cannot finish writing " + copy + ": " + failure.what() + "; " + copy + " was replaced all the same");
+    throw Failure(aboutFile(copyFile.shown(), "cannot finish writing it: " + std::string(failure.what()) +
+                                                  "; it was replaced all the same"));
   } catch (const Failure& failure) {
-    const std::string copy(copyFile.shown());
-    throw Failure("cannot write " + copy + ": " + failure.what() + "; " + copy + " is as it was");
+    throw Failure(aboutFile(copyFile.shown(), "cannot write it: " + std::string(failure.what()) + "; it is as it was"));
   }
 }
 
 // A driver that is TD.DRV under another name would be lost to the patch.
 void refuseDriverAsCopy(Disk& disk) {
-  const std::string driver(driverFile.shown());
   const std::string copy(copyFile.shown());
   bool same = false;
   try {
     same = disk.sameFile(driverFile.onDisk(), copyFile.onDisk());
   } catch (const Failure& failure) {
-    throw FileRefused("cannot read " + driver + ", the driver the script patches: " + failure.what());
+    throw refusalOf(driverFile.shown(), failure.what());
   }
   if (same) {
-    throw FileRefused(driver + " and " + copy + " are the same file, so the patch would take the unpatched driver " +
-                      "away; " + copy + " must be a file of its own");
+    throw refusalOf(driverFile.shown(), "the same file as " + copy +
+                                            ", so the patch would take the unpatched driver away; " + copy +
+                                            " must be a file of its own");
   }
 }
 

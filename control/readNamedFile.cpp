@@ -6,14 +6,18 @@
 
 namespace colorsetup {
 
-FileRefused refusalOf(std::string_view shownName, std::string_view reason) {
+std::string aboutFile(std::string_view shownName, std::string_view reason) {
   // Appended piece by piece: GCC 12 takes a text added to the front of
   // another for overlapping copies in an optimised build.
   std::string text = "'";
   text += shownName;
   text += "': ";
   text += reason;
-  return FileRefused(std::move(text));
+  return text;
+}
+
+FileRefused refusalOf(std::string_view shownName, std::string_view reason) {
+  return FileRefused(aboutFile(shownName, reason));
 }
 
 std::vector<std::uint8_t> readNamedFile(Disk& disk, std::string_view name, std::string_view shownName) {

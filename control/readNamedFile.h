@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace colorsetup {
 inline constexpr std::size_t namedFileLimit = 0x10000;
 
 // Every message about a file takes one form: 'NAME': reason.
+std::string aboutFile(std::string_view shownName, std::string_view reason);
 FileRefused refusalOf(std::string_view shownName, std::string_view reason);
 
 // Reads a file, up to that limit. A missing or unreadable file is refused

@@ -106,14 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyFault{"driverFarLonger", [](MemoryDisk& disk) { disk.addFile("IBM0COLO.DRV", Bytes(0x30000, 0x90)); },
                    tooLong64},
         ApplyFault{"driverIsTDDrv", [](MemoryDisk& disk) { disk.linkFiles("ibm0colo.drv", "td.drv"); },
-                   "IBM0COLO.DRV and TD.DRV are the same file, so the patch would take the unpatched driver away; "
+                   "'IBM0COLO.DRV': the same file as TD.DRV, so the patch would take the unpatched driver away; "
                    "TD.DRV must be a file of its own"},
         ApplyFault{"createRefused", [](MemoryDisk& disk) { disk.failCreate(1, failureText::tooManyFiles); },
-                   "cannot write TD.DRV: Too many files; TD.DRV is as it was"},
+                   "'TD.DRV': cannot write it: Too many files; it is as it was"},
         ApplyFault{"diskFull", [](MemoryDisk& disk) { disk.failRecord(0, failureText::diskFull); },
-                   "cannot write TD.DRV: Disk full; TD.DRV is as it was"},
+                   "'TD.DRV': cannot write it: Disk full; it is as it was"},
         ApplyFault{"commitFails", [](MemoryDisk& disk) { disk.failCommit(1, failureText::diskWriteProtect); },
-                   "cannot write TD.DRV: Disk Write Protect; TD.DRV is as it was"}),
+                   "'TD.DRV': cannot write it: Disk Write Protect; it is as it was"}),
     [](const ::testing::TestParamInfo<ApplyFault>& param) { return std::string(param.param.name); });
 
 TEST(ApplyPatchFileTest, SaysWhichFileIsMissing) {

@@ -156,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "colorsetup: 'newcolor.in': not a script this program wrote: its first line is "
                      "not text\n"},
         ApplyFailure{"diskFull", defaultScript(), "write:1:ENOSPC:TD.DRV",
-                     "colorsetup: cannot write TD.DRV: Disk full; TD.DRV is as it was\n"},
+                     "colorsetup: 'TD.DRV': cannot write it: Disk full; it is as it was\n"},
         ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:TD.DRV",
-                     "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"},
+                     "colorsetup: 'TD.DRV': cannot write it: Disk Media Error; it is as it was\n"},
         ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:TD.DRV",
-                     "colorsetup: cannot write TD.DRV: Disk Media Error; TD.DRV is as it was\n"}),
+                     "colorsetup: 'TD.DRV': cannot write it: Disk Media Error; it is as it was\n"}),
     [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
 
 // Once the new TD.DRV has taken the old one's place, no failure may claim
@@ -180,7 +180,7 @@ TEST_F(PatchOptionsTest, AFailureAfterTheReplaceSaysThatTDDrvWasReplaced) {
     ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(1)) << session.describe();
     EXPECT_EQ(session.pipedOutput(), "");
     EXPECT_EQ(session.pipedErrors(),
-              "colorsetup: cannot finish writing TD.DRV: " + failureText + "; TD.DRV was replaced all the same\n");
+              "colorsetup: 'TD.DRV': cannot finish writing it: " + failureText + "; it was replaced all the same\n");
     EXPECT_EQ(folder.readFile("TD.DRV"), expectedPatchedDriver(syntheticDriver(), settings));
   }
 }
@@ -203,7 +203,7 @@ TEST_F(PatchOptionsTest, ApplyRefusesADriverThatIsTDDrvItself) {
     PtySession session(piped({"--apply"}));
 
     ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(1)) << session.describe();
-    EXPECT_EQ(session.pipedErrors(), "colorsetup: IBM0COLO.DRV and TD.DRV are the same file, so the patch would take "
+    EXPECT_EQ(session.pipedErrors(), "colorsetup: 'IBM0COLO.DRV': the same file as TD.DRV, so the patch would take "
                                      "the unpatched driver away; TD.DRV must be a file of its own\n");
     EXPECT_EQ(folder.readFile(target), syntheticDriver());
     EXPECT_EQ(folder.fileNames(), names);
