@@ -52,8 +52,8 @@ struct Captured {
   Session session;
   Terminal terminal;
   SessionRun run;
-  Replay plain;          // ncurses in its own white on black
-  Replay defaultColours; // ncurses with use_default_colors
+  Replay plain;                         // ncurses in its own white on black
+  std::optional<Replay> defaultColours; // ncurses with use_default_colors, where the pairs suffice
   std::vector<std::size_t> floor;
 };
 
@@ -87,9 +87,10 @@ std::vector<std::string> sessionRow(const Captured& c) {
           c.terminal.name,
           fixed(ours, 0),
           fixed(plain, 0),
-          std::to_string(total(c.defaultColours.bytes)),
+          c.defaultColours ? std::to_string(total(c.defaultColours->bytes)) : "too few pairs",
           ratio(ours, plain),
           std::to_string(total(c.floor)),
+          ratio(ours, static_cast<double>(total(c.floor))),
           std::to_string(above) + " of " + std::to_string(c.run.steps.size() - 2),
           std::to_string(mostWrites)};
 }
@@ -107,6 +108,7 @@ std::string sessionTable(const std::vector<Captured>& captures) {
                         {"ncurses, default colours", false},
                         {"ours / ncurses", false},
                         {"lower bound", false},
+                        {"ours / lower bound", false},
                         {"waits above ncurses", false},
                         {"writes per wait, most", false}},
                        rows);
@@ -220,16 +222,20 @@ int main(int argc, char** argv) {
         Captured c{session, terminal, runSession(session, {program, terminal.term, terminal.colorterm}), {}, {}, {}};
         // ncurses draws the very frames the program sent, busy ones too.
         const std::vector<CapturedScreen> frames = framesOf(c.run);
-        c.plain = bySteps(c.run, replayThroughNcurses(frames, replayTerminals, terminal.ncursesTerm,
-                                                      NcursesStart::plain, replayProgram));
-        c.defaultColours = bySteps(c.run, replayThroughNcurses(frames, replayTerminals, terminal.ncursesTerm,
-                                                               NcursesStart::defaultColours, replayProgram));
+        const auto replay = [&](NcursesStart start) {
+          std::optional<Replay> drawn =
+              replayThroughNcurses(frames, replayTerminals, terminal.ncursesTerm, start, replayProgram);
+          return drawn ? std::optional(bySteps(c.run, std::move(*drawn))) : std::nullopt;
+        };
+        c.plain = replay(NcursesStart::plain).value(); // white on black is always pair 0
+        c.defaultColours = replay(NcursesStart::defaultColours);
         c.floor = perStep(c.run, changedGlyphBytes(frames));
         captures.push_back(std::move(c));
       }
     }
     if (detail) {
       printDetail(captures);
+      std::cout << sessionTable(captures);
       return 0;
     }
     const SessionRun floorRun = runSession({"floor", floorKeys(), true, "Floor: one coloured line"},

@@ -3,23 +3,28 @@
 // has written so far. The terminal's size comes from LINES and COLUMNS. Given
 // "default-colours", ncurses starts with `use_default_colors`, as a program
 // does that leaves the terminal's own colours alone; otherwise it starts in
-// its own white on black.
+// its own white on black. Exits with `tooFewPairs` where the entry's colour
+// pairs cannot hold the screens' combinations.
 #include "CapturedScreen.h"
+#include "replayThroughNcurses.h"
 
 #include <array>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
 
 using colorsetup::bench::CapturedScreen;
+using colorsetup::bench::tooFewPairs;
 using colorsetup::testing::CursorShape;
 using colorsetup::testing::ScreenCell;
 
@@ -48,20 +53,49 @@ int terminalColor(int pcColor) {
   return ansiOrder.at(index % 8) + (COLORS >= 16 ? (pcColor & 8) : 0);
 }
 
+[[noreturn]] void fail(const std::string& what, int status = 1) {
+  std::cerr << "bench_replay: " << what << "\n";
+  std::exit(status); // NOLINT(concurrency-mt-unsafe): the replay is single-threaded
+}
+
+// ncurses' calls report failure by ERR; a replay that went on past one would
+// measure something other than the frames.
+int checked(int result, const std::string& call) {
+  if (result == ERR) {
+    fail(call + " failed");
+  }
+  return result;
+}
+
+// The colour pairs as a program of the terminal's own would number them:
+// pair 0 is ncurses' own white on black (or the terminal's own colours with
+// default colours), which an entry of 64 pairs needs for the 64th
+// combination; the others from 1, keyed by the colours the terminal is sent,
+// so that a bright foreground shown as bold shares its dark one's pair.
 class Pairs {
 public:
+  explicit Pairs(bool defaultColours)
+      : pairZero_(defaultColours ? std::pair{-1, -1} : std::pair{COLOR_WHITE, COLOR_BLACK}) {}
+
   int pairFor(const ScreenCell& cell) {
-    const auto wanted = std::pair{cell.foreground, cell.background};
+    const auto wanted = std::pair{terminalColor(cell.foreground), terminalColor(cell.background)};
+    if (wanted == pairZero_) {
+      return 0;
+    }
     if (const auto known = pairs_.find(wanted); known != pairs_.end()) {
       return known->second;
     }
     const int pair = static_cast<int>(pairs_.size()) + 1;
-    init_extended_pair(pair, terminalColor(cell.foreground), terminalColor(cell.background));
+    if (pair >= COLOR_PAIRS) {
+      fail("more colour pairs than the entry's " + std::to_string(COLOR_PAIRS), tooFewPairs);
+    }
+    checked(init_extended_pair(pair, wanted.first, wanted.second), "init_extended_pair");
     pairs_.emplace(wanted, pair);
     return pair;
   }
 
 private:
+  std::pair<int, int> pairZero_;
   std::map<std::pair<int, int>, int> pairs_;
 };
 
@@ -74,8 +108,12 @@ void drawScreen(const CapturedScreen& screen, Pairs& pairs) {
       cchar_t character{};
       const attr_t look =
           (cell.blink ? A_BLINK : A_NORMAL) | (cell.bold ? A_BOLD : A_NORMAL) | (cell.reverse ? A_REVERSE : A_NORMAL);
-      setcchar(&character, text.data(), look, 0, &pair);
-      mvwadd_wch(stdscr, row, column, &character);
+      checked(setcchar(&character, text.data(), look, 0, &pair), "setcchar");
+      // Adding the bottom right cell cannot move the cursor past it, which
+      // ncurses reports as ERR; inserting it there leaves the cursor alone.
+      const bool lastCell = row == LINES - 1 && column == COLS - 1;
+      checked(lastCell ? mvwins_wch(stdscr, row, column, &character) : mvwadd_wch(stdscr, row, column, &character),
+              "mvwadd_wch");
     }
   }
 }
@@ -98,7 +136,9 @@ int cursorVisibility(const CapturedScreen& screen) {
 }
 
 void send(int output, std::string_view sequence) {
-  [[maybe_unused]] const auto written = write(output, sequence.data(), sequence.size());
+  if (write(output, sequence.data(), sequence.size()) != static_cast<ssize_t>(sequence.size())) {
+    fail("cannot write the output");
+  }
 }
 
 // ncurses has no call for the cursor's shape, and its beep goes to the
@@ -107,7 +147,11 @@ void send(int output, std::string_view sequence) {
 void shapeCursorAndRing(int output, const CapturedScreen& screen, CursorShape& shown) {
   if (screen.cursorVisible && screen.cursorShape != shown) {
     if (const char* setShape = capability("Ss")) {
-      send(output, tiparm(setShape, screen.cursorShape == CursorShape::underline ? 3 : 1));
+      const char* sequence = tiparm(setShape, screen.cursorShape == CursorShape::underline ? 3 : 1);
+      if (sequence == nullptr) {
+        fail("tiparm failed on Ss");
+      }
+      send(output, sequence);
     }
     shown = screen.cursorShape;
   }
@@ -134,20 +178,24 @@ int main(int argc, char** argv) {
     std::cerr << "bench_replay: cannot start ncurses on " << argv[2] << "\n";
     return 1;
   }
-  start_color();
+  checked(start_color(), "start_color");
   if (defaultColours) {
-    use_default_colors();
+    checked(use_default_colors(), "use_default_colors");
   }
-  typeahead(-1);
-  Pairs pairs;
+  checked(typeahead(-1), "typeahead");
+  Pairs pairs(defaultColours);
   CursorShape shown = CursorShape::block;
   for (const CapturedScreen& screen : screens) {
     drawScreen(screen, pairs);
-    curs_set(cursorVisibility(screen));
-    wmove(stdscr, screen.cursor.row - 1, screen.cursor.column - 1);
-    wrefresh(stdscr);
+    checked(curs_set(cursorVisibility(screen)), "curs_set");
+    checked(wmove(stdscr, screen.cursor.row - 1, screen.cursor.column - 1), "wmove");
+    checked(wrefresh(stdscr), "wrefresh");
     shapeCursorAndRing(fileno(output), screen, shown);
-    std::cout << lseek(fileno(output), 0, SEEK_CUR) << '\n';
+    const off_t written = lseek(fileno(output), 0, SEEK_CUR);
+    if (written < 0) {
+      fail("cannot tell the output's length");
+    }
+    std::cout << written << '\n';
   }
   return 0;
 }

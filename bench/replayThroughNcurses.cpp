@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 
 namespace colorsetup::bench {
 
@@ -19,8 +20,9 @@ std::string shellQuoted(const std::filesystem::path& path) {
   return text;
 }
 
-// The command's standard output; throws when it fails.
-std::string runCommand(const std::string& command) {
+// The command's standard output, or nothing where it exits with
+// `refusedStatus`; throws when it fails otherwise.
+std::optional<std::string> runCommand(const std::string& command, int refusedStatus = -1) {
   FILE* pipe = popen(command.c_str(), "r"); // NOLINT(cert-env33-c): the commands are the bench's own
   if (pipe == nullptr) {
     throw std::runtime_error("cannot run " + command);
@@ -30,7 +32,11 @@ std::string runCommand(const std::string& command) {
   for (std::size_t count = 0; (count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
     output.append(buffer.data(), count);
   }
-  if (pclose(pipe) != 0) {
+  const int status = pclose(pipe);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == refusedStatus) {
+    return std::nullopt;
+  }
+  if (status != 0) {
     throw std::runtime_error("failed: " + command + "\n" + output);
   }
   return output;
@@ -68,8 +74,9 @@ ReplayTerminals compileReplayTerminals(const std::filesystem::path& folder, cons
   return terminals;
 }
 
-Replay replayThroughNcurses(const std::vector<CapturedScreen>& screens, const ReplayTerminals& terminals,
-                            const std::string& term, NcursesStart start, const std::string& replayProgram) {
+std::optional<Replay> replayThroughNcurses(const std::vector<CapturedScreen>& screens, const ReplayTerminals& terminals,
+                                           const std::string& term, NcursesStart start,
+                                           const std::string& replayProgram) {
   const testing::ScratchFolder folder;
   const auto screensFile = folder.path() / "screens.txt";
   const auto outputFile = folder.path() / "ncurses.out";
@@ -77,11 +84,16 @@ Replay replayThroughNcurses(const std::vector<CapturedScreen>& screens, const Re
     std::ofstream out(screensFile);
     writeScreens(out, screens);
   }
-  std::istringstream offsets(
+  const std::optional<std::string> written =
       runCommand("TERMINFO=" + shellQuoted(terminals.terminfo) + " LINES=" + std::to_string(screenRows) +
-                 " COLUMNS=" + std::to_string(screenColumns) + " " + shellQuoted(replayProgram) + " " +
-                 shellQuoted(screensFile) + " " + ReplayTerminals::nameFor(term) + " " + shellQuoted(outputFile) +
-                 (start == NcursesStart::defaultColours ? " default-colours" : "")));
+                     " COLUMNS=" + std::to_string(screenColumns) + " " + shellQuoted(replayProgram) + " " +
+                     shellQuoted(screensFile) + " " + ReplayTerminals::nameFor(term) + " " + shellQuoted(outputFile) +
+                     (start == NcursesStart::defaultColours ? " default-colours" : ""),
+                 tooFewPairs);
+  if (!written) {
+    return std::nullopt;
+  }
+  std::istringstream offsets(*written);
   Replay replay;
   std::size_t previous = 0;
   for (std::size_t offset = 0; offsets >> offset;) {

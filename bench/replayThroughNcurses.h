@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,21 @@ ReplayTerminals compileReplayTerminals(const std::filesystem::path& folder, cons
 // `use_default_colors`.
 enum class NcursesStart : std::uint8_t { plain, defaultColours };
 
+// The replay program's exit status where the terminal's entry has too few
+// colour pairs for the screens, as `linux`'s 64 with default colours, where
+// pair 0 is the terminal's own colours and not one of the 64 combinations.
+constexpr int tooFewPairs = 3;
+
 struct Replay {
   std::vector<std::size_t> bytes; // per screen
   std::string output;
 };
 
 // Draws the screens through the replay program and checks on a libvterm
-// terminal that its bytes show every screen exactly as captured.
-Replay replayThroughNcurses(const std::vector<CapturedScreen>& screens, const ReplayTerminals& terminals,
-                            const std::string& term, NcursesStart start, const std::string& replayProgram);
+// terminal that its bytes show every screen exactly as captured. Nothing
+// where the entry has too few colour pairs to draw them.
+std::optional<Replay> replayThroughNcurses(const std::vector<CapturedScreen>& screens, const ReplayTerminals& terminals,
+                                           const std::string& term, NcursesStart start,
+                                           const std::string& replayProgram);
 
 } // namespace colorsetup::bench
