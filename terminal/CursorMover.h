@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace colorsetup {
 
@@ -31,7 +30,9 @@ public:
   // where they show in the colours set; nothing where they do not.
   using Reprint = std::function<std::optional<std::string>(int row, int from, int to)>;
 
-  explicit CursorMover(TerminalCapabilities capabilities) : capabilities_(std::move(capabilities)) {}
+  // The description is the terminal's, held by its owner for the mover's life.
+  explicit CursorMover(const TerminalCapabilities& capabilities) : capabilities_(capabilities) {}
+  explicit CursorMover(TerminalCapabilities&&) = delete;
 
   // `from` is nothing where the cursor's place is not known; `columns` is the
   // terminal's width.
@@ -43,7 +44,7 @@ private:
   void keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) const;
   [[nodiscard]] std::optional<std::string> alongRow(int row, int from, int to, const Reprint& reprint) const;
 
-  TerminalCapabilities capabilities_;
+  const TerminalCapabilities& capabilities_;
 };
 
 } // namespace colorsetup

@@ -7,9 +7,8 @@
 
 namespace colorsetup {
 
-GridPainter::GridPainter(TerminalCapabilities capabilities, GlyphBytes glyphs)
-    : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)), colors_(capabilities_),
-      mover_(capabilities_) {}
+GridPainter::GridPainter(const TerminalCapabilities& capabilities, GlyphBytes glyphs)
+    : capabilities_(capabilities), glyphs_(std::move(glyphs)), colors_(capabilities_), mover_(capabilities_) {}
 
 void GridPainter::paint(std::string& out, const ScreenView& screen) {
   // Hidden or not: the terminal's own cursor shows there after the run.
@@ -27,17 +26,17 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
   }
   // The estimates count cells, not the colours and moves between them: where
   // more than one way may be shorter, each is drawn and the shortest sent.
-  const Shown start = shown();
-  std::optional<std::pair<std::string, Shown>> shortest;
+  const Snapshot start = snapshot();
+  std::optional<std::pair<std::string, Snapshot>> shortest;
   for (const Plan& plan : plans) {
     std::string bytes;
     paintWith(bytes, screen, plan);
     if (!shortest || bytesReceived(capabilities_, bytes) < bytesReceived(capabilities_, shortest->first)) {
-      shortest.emplace(std::move(bytes), shown());
+      shortest.emplace(std::move(bytes), snapshot());
     }
-    show(start);
+    restore(start);
   }
-  show(shortest->second);
+  restore(shortest->second);
   out += shortest->first;
 }
 
@@ -52,15 +51,15 @@ void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Pl
   paintBorder(out, borderPen(screen));
 }
 
-GridPainter::Shown GridPainter::shown() const {
+GridPainter::Snapshot GridPainter::snapshot() const {
   return {shown_, border_, pen_, cursor_};
 }
 
-void GridPainter::show(const Shown& shown) {
-  shown_ = shown.cells;
-  border_ = shown.border;
-  pen_ = shown.pen;
-  cursor_ = shown.cursor;
+void GridPainter::restore(const Snapshot& snapshot) {
+  shown_ = snapshot.cells;
+  border_ = snapshot.border;
+  pen_ = snapshot.pen;
+  cursor_ = snapshot.cursor;
 }
 
 void GridPainter::forget() {

@@ -24,7 +24,9 @@ namespace colorsetup {
 // that the work does not grow with the window.
 class GridPainter {
 public:
-  GridPainter(TerminalCapabilities capabilities, GlyphBytes glyphs);
+  // The description is the terminal's, held by its owner for the painter's life.
+  GridPainter(const TerminalCapabilities& capabilities, GlyphBytes glyphs);
+  GridPainter(TerminalCapabilities&&, GlyphBytes) = delete;
 
   // A terminal of another size is taken to show nothing known.
   void fitTo(TerminalSize size);
@@ -63,9 +65,9 @@ private:
     std::optional<RowsUp> scroll;
     std::optional<Pen> clearIn;
   };
-  // What the terminal shows, as one value, for drawing more than one plan
-  // from the same start.
-  struct Shown {
+  // The painter's memory of what the terminal shows, as one value, for
+  // drawing more than one plan from the same start.
+  struct Snapshot {
     GridCells cells;
     std::array<BorderArea, 2> border;
     std::optional<PenState> pen;
@@ -73,8 +75,8 @@ private:
   };
 
   void paintWith(std::string& out, const ScreenView& screen, const Plan& plan);
-  [[nodiscard]] Shown shown() const;
-  void show(const Shown& shown);
+  [[nodiscard]] Snapshot snapshot() const;
+  void restore(const Snapshot& snapshot);
   [[nodiscard]] std::optional<RowsUp> scrollWorthTrying(const ScreenView& screen) const;
   [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
   [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
@@ -108,7 +110,7 @@ private:
   [[nodiscard]] std::optional<TerminalCell>& shownInGrid(Place place);
   [[nodiscard]] std::optional<TerminalCell> shownAt(Place place) const;
 
-  TerminalCapabilities capabilities_;
+  const TerminalCapabilities& capabilities_;
   GlyphBytes glyphs_;
   ColorEncoder colors_;
   CursorMover mover_;

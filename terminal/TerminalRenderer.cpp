@@ -7,8 +7,8 @@
 
 namespace colorsetup {
 
-TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes glyphs)
-    : capabilities_(std::move(capabilities)), painter_(capabilities_, std::move(glyphs)) {}
+TerminalRenderer::TerminalRenderer(const TerminalCapabilities& capabilities, GlyphBytes glyphs)
+    : capabilities_(capabilities), painter_(capabilities_, std::move(glyphs)) {}
 
 std::string TerminalRenderer::render(const ScreenView& screen, TerminalSize size) {
   std::string out;

@@ -18,7 +18,9 @@ namespace colorsetup {
 // place and shape. A terminal too small for the grid shows a notice instead.
 class TerminalRenderer {
 public:
-  explicit TerminalRenderer(TerminalCapabilities capabilities, GlyphBytes glyphs = utf8Glyphs());
+  // The description is the terminal's, held by its owner for the renderer's life.
+  explicit TerminalRenderer(const TerminalCapabilities& capabilities, GlyphBytes glyphs = utf8Glyphs());
+  explicit TerminalRenderer(TerminalCapabilities&&, GlyphBytes = utf8Glyphs()) = delete;
 
   std::string render(const ScreenView& screen, TerminalSize size);
   // The last bytes of a run, after the last render: the cursor at its place
@@ -36,7 +38,7 @@ private:
   void showCursor(std::string& out, const CursorState& cursor);
   [[nodiscard]] std::string shapeSequence(CursorLook look) const;
 
-  TerminalCapabilities capabilities_;
+  const TerminalCapabilities& capabilities_;
   GridPainter painter_;
 
   std::optional<TerminalSize> noticeShownAt_;

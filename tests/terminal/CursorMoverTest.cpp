@@ -30,11 +30,16 @@ TerminalCapabilities withLineFeed(LineFeed lineFeed) {
 }
 
 TEST(CursorMover, TakesTheShortestMoveTheTerminalOffers) {
-  const CursorMover xterm(loadCapabilities("xterm-256color", ColorEnvironment{""}));
-  const CursorMover newLine(withLineFeed(LineFeed::toNextRowStart));
-  const CursorMover lineFeedDown(withLineFeed(LineFeed::down));
-  const CursorMover bare(onlyTheAbsoluteMove());
-  const CursorMover wrapsAtOnce(loadCapabilities("ansi", ColorEnvironment{""}));
+  const TerminalCapabilities xtermEntry = loadCapabilities("xterm-256color", ColorEnvironment{""});
+  const TerminalCapabilities newLineEntry = withLineFeed(LineFeed::toNextRowStart);
+  const TerminalCapabilities lineFeedDownEntry = withLineFeed(LineFeed::down);
+  const TerminalCapabilities bareEntry = onlyTheAbsoluteMove();
+  const TerminalCapabilities ansiEntry = loadCapabilities("ansi", ColorEnvironment{""});
+  const CursorMover xterm(xtermEntry);
+  const CursorMover newLine(newLineEntry);
+  const CursorMover lineFeedDown(lineFeedDownEntry);
+  const CursorMover bare(bareEntry);
+  const CursorMover wrapsAtOnce(ansiEntry);
   struct Case {
     const char* what;
     const CursorMover& mover;

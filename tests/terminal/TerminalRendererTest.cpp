@@ -70,7 +70,8 @@ public:
   }
   RenderedTerminal(const TerminalKind& kind, TerminalSize size, TerminalCapabilities capabilities)
       : kind_(kind), wrapsAtOnce_(capabilities.autoMargins && !capabilities.eatsNewline),
-        renderer_(std::move(capabilities)), terminal_(size.rows, size.columns), size_(size) {}
+        capabilities_(std::move(capabilities)), renderer_(capabilities_), terminal_(size.rows, size.columns),
+        size_(size) {}
 
   std::string render(const ScreenImage& image) { return feed(renderer_.render(image.view(), size_)); }
   // The last present and the bytes that give the terminal back.
@@ -130,6 +131,7 @@ private:
 
   TerminalKind kind_;
   bool wrapsAtOnce_;
+  TerminalCapabilities capabilities_;
   TerminalRenderer renderer_;
   VirtualTerminal terminal_;
   TerminalSize size_;
@@ -267,12 +269,12 @@ TEST(TerminalRenderer, GivesTheCursorAndColoursBackAtTheEnd) {
 // where the terminal erases in the current colour, the border is erased a
 // row at a time right of the grid and all at once below it.
 TEST(TerminalRenderer, AHugeWindowCostsTheGridAndTheBorderRowsBesideIt) {
-  TerminalRenderer renderer(loadCapabilities("xterm-256color", ColorEnvironment{""}));
+  const TerminalCapabilities xterm = loadCapabilities("xterm-256color", ColorEnvironment{""});
+  TerminalRenderer renderer(xterm);
   ScreenImage image = everyAttribute();
   const TerminalSize huge{65535, 65535};
   const std::string first = renderer.render(image.view(), huge);
-  const std::string alone =
-      TerminalRenderer(loadCapabilities("xterm-256color", ColorEnvironment{""})).render(image.view(), gridSize);
+  const std::string alone = TerminalRenderer(xterm).render(image.view(), gridSize);
   EXPECT_LT(first.size(), alone.size() + 2000);
   EXPECT_EQ(renderer.render(image.view(), huge), "");
 
