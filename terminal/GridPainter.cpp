@@ -22,6 +22,7 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
   }
   if (plans.size() == 1) {
     paintWith(out, screen, plans.front());
+    endInCursorPen(out, screen);
     return;
   }
   // The estimates count cells, not the colours and moves between them: where
@@ -38,6 +39,23 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
   }
   restore(shortest->second);
   out += shortest->first;
+  endInCursorPen(out, screen);
+}
+
+// The next update is most often a key's echo at the cursor, in the pen of the
+// line the cursor stands on, as the cell before it shows. On eight and
+// sixteen colours the change to it is often a reset and the colours again,
+// since bold and blink go off only that way: made now, it goes with this
+// update, whose bytes are on their way anyway, and the echo is its glyph
+// alone.
+void GridPainter::endInCursorPen(std::string& out, const ScreenView& screen) {
+  const bool fewColors =
+      capabilities_.colorMode == ColorMode::colors8 || capabilities_.colorMode == ColorMode::colors16;
+  if (!fewColors || !screen.cursor.visible || !cursorCell_ || cursorCell_->row >= gridRowsShown() ||
+      cursorCell_->column > screenColumns) {
+    return;
+  }
+  setPen(out, wantedAt(screen, {cursorCell_->row, std::max(cursorCell_->column - 1, 0)}).pen);
 }
 
 void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Plan& plan) {
@@ -180,8 +198,9 @@ void GridPainter::scroll(std::string& out, const ScreenView& screen, RowsUp rows
   if (erased) {
     setPen(out, erased->pen);
   }
-  out += movingRowsUp(capabilities_, rows, size_.rows);
-  cursor_.reset();
+  RowsMoved moved = movingRowsUp(capabilities_, mover_, rows, size_.rows);
+  out += moved.bytes;
+  cursor_ = moved.cursor;
   const auto rowAt = [this](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * screenColumns; };
   const int firstIncoming = rows.bottom - rows.by + 1;
   std::copy(rowAt(rows.top + rows.by), rowAt(rows.bottom + 1), rowAt(rows.top));

@@ -75,6 +75,7 @@ private:
   };
 
   void paintWith(std::string& out, const ScreenView& screen, const Plan& plan);
+  void endInCursorPen(std::string& out, const ScreenView& screen);
   [[nodiscard]] Snapshot snapshot() const;
   void restore(const Snapshot& snapshot);
   [[nodiscard]] std::optional<RowsUp> scrollWorthTrying(const ScreenView& screen) const;
@@ -94,6 +95,8 @@ private:
   [[nodiscard]] int gridRowsShown() const;
   // Runs of one cell along a row, in GridPainterRuns.cpp.
   int eraseBlanks(std::string& out, const ScreenView& screen, Place place);
+  [[nodiscard]] Place nextToDraw(const ScreenView& screen, Place from) const;
+  [[nodiscard]] std::size_t moveCost(Place from, Place to) const;
   int repeatCell(std::string& out, const ScreenView& screen, Place place);
   [[nodiscard]] std::optional<std::string> repetition(char glyph, Place from, int count, std::size_t shorterThan) const;
   [[nodiscard]] bool looksAlike(const std::optional<TerminalCell>& shown, const TerminalCell& wanted,

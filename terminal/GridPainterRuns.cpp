@@ -7,11 +7,13 @@
 
 namespace colorsetup {
 
-// A run of blanks in one colour that is longer than the sequence erasing it:
-// to the end of the row, or a number of cells, after which a move follows.
-// Returns the number of cells erased, or 0 where writing them is as short.
-// Erasing to the end of a row reaches into the border beyond the grid, so it
-// is taken only where that shows the same blanks already.
+// A run of blanks alike to the eye, erased to the end of the row or for a
+// number of cells, where that is shorter than writing them. An erasure leaves
+// the cursor where it stands and blanks written out take it past them, so
+// each is weighed with the move to the next cell to draw. Returns the number
+// of cells erased, or 0 where writing them is as short. Erasing to the end of
+// a row reaches into the border beyond the grid, so it is taken only where
+// that shows the same blanks already.
 int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place place) {
   const TerminalCell blank = wantedAt(screen, place);
   if (!capabilities_.backColorErase || blank.code != ' ') {
@@ -19,23 +21,28 @@ int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place p
   }
   int end = place.column;
   int lastChange = place.column;
-  for (; end < screenColumns && wantedAt(screen, {place.row, end}) == blank; ++end) {
+  for (; end < screenColumns && looksAlike(blank, wantedAt(screen, {place.row, end}), {place.row, end}); ++end) {
     lastChange = looksAlike(shownInGrid({place.row, end}), blank, {place.row, end}) ? lastChange : end;
   }
-  const auto span = static_cast<std::size_t>(lastChange) - static_cast<std::size_t>(place.column) + 1;
+  const int span = lastChange - place.column + 1;
   const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
-  constexpr std::size_t moveAfterwards = 4;
+  const Place next = nextToDraw(screen, {place.row, lastChange + 1});
+  std::size_t shortest = static_cast<std::size_t>(span) + moveCost({place.row, lastChange + 1}, next);
+  const std::size_t moveAfterErasing = moveCost(place, next);
   std::string erase;
   int erased = 0;
-  if (toRowEnd && !capabilities_.clearToLineEnd.empty() && capabilities_.clearToLineEnd.size() < span) {
-    erase = capabilities_.clearToLineEnd;
-    erased = screenColumns - place.column;
-  } else if (!capabilities_.eraseCharacters.empty()) {
-    std::string characters = withParameters(capabilities_.eraseCharacters, static_cast<int>(span));
-    if (characters.size() + moveAfterwards < span) {
-      erase = std::move(characters);
-      erased = static_cast<int>(span);
+  const auto keepIfShorter = [&](std::string sequence, int cells) {
+    if (!sequence.empty() && bytesReceived(capabilities_, sequence) + moveAfterErasing < shortest) {
+      shortest = bytesReceived(capabilities_, sequence) + moveAfterErasing;
+      erase = std::move(sequence);
+      erased = cells;
     }
+  };
+  if (toRowEnd) {
+    keepIfShorter(capabilities_.clearToLineEnd, screenColumns - place.column);
+  }
+  if (!capabilities_.eraseCharacters.empty()) {
+    keepIfShorter(withParameters(capabilities_.eraseCharacters, span), span);
   }
   if (erased == 0) {
     return 0;
@@ -47,6 +54,26 @@ int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place p
     shownInGrid({place.row, column}) = blank;
   }
   return erased;
+}
+
+// The first cell from `from` on, row by row, that the grid still has to
+// draw; where none is left, the cursor's place, where the renderer goes next.
+Place GridPainter::nextToDraw(const ScreenView& screen, Place from) const {
+  for (int row = from.row; row < gridRowsShown(); ++row) {
+    for (int column = row == from.row ? from.column : 0; column < screenColumns; ++column) {
+      const Place place{row, column};
+      if (!looksAlike(shownAt(place), wantedAt(screen, place), place) && !skipsCell(place)) {
+        return place;
+      }
+    }
+  }
+  return cursorCell_.value_or(Place{});
+}
+
+std::size_t GridPainter::moveCost(Place from, Place to) const {
+  return bytesReceived(capabilities_, mover_.move(from, to, size_.columns, [this](int row, int first, int last) {
+    return reprint(row, first, last);
+  }));
 }
 
 // A run of one cell written once and repeated by the terminal, where that is

@@ -23,7 +23,8 @@ std::string lineSequence(const std::string& one, const std::string& counted, int
   return sequence;
 }
 
-std::string scrollingRegion(const TerminalCapabilities& capabilities, RowsUp rows, int terminalRows) {
+// Setting the region leaves the cursor where the description does not say.
+RowsMoved scrollingRegion(const TerminalCapabilities& capabilities, RowsUp rows, int terminalRows) {
   std::string out = withParameters(capabilities.scrollRegion, rows.top, rows.bottom);
   out += withParameters(capabilities.cursorAddress, rows.bottom, 0);
   if (rows.by > 1 && !capabilities.scrollForwardBy.empty()) {
@@ -33,20 +34,27 @@ std::string scrollingRegion(const TerminalCapabilities& capabilities, RowsUp row
       out += capabilities.scrollForward;
     }
   }
-  return out + withParameters(capabilities.scrollRegion, 0, terminalRows - 1);
+  return {out + withParameters(capabilities.scrollRegion, 0, terminalRows - 1), std::nullopt};
 }
 
 // Deleting pulls up every row below, to the last of the terminal; the lines
 // inserted below the bottom push those back down, and push out the blank
-// lines the deletion brought in at the foot.
-std::string deletingAndInserting(const TerminalCapabilities& capabilities, RowsUp rows, int terminalRows) {
-  std::string out = withParameters(capabilities.cursorAddress, rows.top, 0);
+// lines the deletion brought in at the foot. Both keep the cursor's row, and
+// at the start of a row its column, as some terminals move it to the margin.
+RowsMoved deletingAndInserting(const TerminalCapabilities& capabilities, const CursorMover& mover, RowsUp rows,
+                               int terminalRows) {
+  const auto noReprint = [](int /*row*/, int /*from*/, int /*to*/) { return std::optional<std::string>(); };
+  constexpr int anyWidth = 1; // both places start a row, which every width has
+  Place cursor{rows.top, 0};
+  std::string out = mover.move(std::nullopt, cursor, anyWidth, noReprint);
   out += lineSequence(capabilities.deleteLine, capabilities.deleteLines, rows.by);
   if (rows.bottom < terminalRows - 1) {
-    out += withParameters(capabilities.cursorAddress, rows.bottom - rows.by + 1, 0);
+    const Place incoming{rows.bottom - rows.by + 1, 0};
+    out += mover.move(cursor, incoming, anyWidth, noReprint);
     out += lineSequence(capabilities.insertLine, capabilities.insertLines, rows.by);
+    cursor = incoming;
   }
-  return out;
+  return {out, cursor};
 }
 
 bool deletesAndInserts(const TerminalCapabilities& capabilities) {
@@ -62,18 +70,19 @@ bool movesRowsUp(const TerminalCapabilities& capabilities) {
 
 // Deleting and inserting is the shorter where the terminal has both: the
 // region costs two sequences of two numbers each.
-std::string movingRowsUp(const TerminalCapabilities& capabilities, RowsUp rows, int terminalRows) {
-  std::string shortest;
+RowsMoved movingRowsUp(const TerminalCapabilities& capabilities, const CursorMover& mover, RowsUp rows,
+                       int terminalRows) {
+  std::optional<RowsMoved> shortest;
   if (deletesAndInserts(capabilities)) {
-    shortest = deletingAndInserting(capabilities, rows, terminalRows);
+    shortest = deletingAndInserting(capabilities, mover, rows, terminalRows);
   }
   if (scrollsRegion(capabilities)) {
-    std::string region = scrollingRegion(capabilities, rows, terminalRows);
-    if (shortest.empty() || bytesReceived(capabilities, region) < bytesReceived(capabilities, shortest)) {
+    RowsMoved region = scrollingRegion(capabilities, rows, terminalRows);
+    if (!shortest || bytesReceived(capabilities, region.bytes) < bytesReceived(capabilities, shortest->bytes)) {
       shortest = std::move(region);
     }
   }
-  return shortest;
+  return shortest.value_or(RowsMoved{});
 }
 
 } // namespace colorsetup

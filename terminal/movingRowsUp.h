@@ -1,7 +1,9 @@
 #pragma once
 
+#include "terminal/CursorMover.h"
 #include "terminal/TerminalCapabilities.h"
 
+#include <optional>
 #include <string>
 
 namespace colorsetup {
@@ -16,12 +18,19 @@ struct RowsUp {
 // Whether the terminal can move some of its rows up and leave the rest.
 bool movesRowsUp(const TerminalCapabilities& capabilities);
 
-// The shorter bytes that move them, on a terminal of `terminalRows` rows:
-// lines deleted at the top and as many inserted below the bottom, so that the
-// rows below stay where they are, or a scroll within a scroll region given
-// back to the whole screen at once. Either way whole lines move, and the
-// rows that come in are erased. Where the cursor stands afterwards is not
-// known.
-std::string movingRowsUp(const TerminalCapabilities& capabilities, RowsUp rows, int terminalRows);
+// The bytes that move rows, and where the cursor stands after them: nothing
+// where that is not known.
+struct RowsMoved {
+  std::string bytes;
+  std::optional<Place> cursor;
+};
+
+// The shorter way to move them, on a terminal of `terminalRows` rows: lines
+// deleted at the top and as many inserted below the bottom, so that the rows
+// below stay where they are, or a scroll within a scroll region given back to
+// the whole screen at once. Either way whole lines move, and the rows that
+// come in are erased. `mover` takes the cursor to the lines.
+RowsMoved movingRowsUp(const TerminalCapabilities& capabilities, const CursorMover& mover, RowsUp rows,
+                       int terminalRows);
 
 } // namespace colorsetup

@@ -129,8 +129,9 @@ TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
        "<cup 9,79>xy"},
       {"a blank's foreground and blink, which do not show", bce, grid, [](Screen& s) { write(s, 10, 40, " ", 0x9e); },
        ""},
-      {"the same under the cursor, at the top left, which shows in the foreground", bce, grid,
-       [](Screen& s) { write(s, 1, 1, " ", 0x9e); }, "<cup 0,0><blink><fg 11> "},
+      {"the same under the cursor, at the top left, which shows in the foreground: erased with the row, as the "
+       "cursor stays",
+       bce, grid, [](Screen& s) { write(s, 1, 1, " ", 0x9e); }, "<cup 0,0><blink><fg 11><el>"},
       {"the end of a line blanked to the end of its row", bce, grid,
        [](Screen& s) { write(s, 5, 61, std::string(20, ' '), 0x17); }, "<hpa 60><el>"},
       {"a run in the middle of a row blanked", bce, grid,
@@ -173,9 +174,10 @@ TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
          s.cells.at(4).fill(Cell{' ', 0x17});
        },
        "<cup 3,0><dl1><cup 4,0><il1>"},
-      {"two rows up on a larger terminal: the border beside the rows that come in painted again", lines, wider,
-       [](Screen& s) { std::rotate(s.cells.begin() + 1, s.cells.begin() + 3, s.cells.begin() + 24); },
-       "<fg 7><bg 4><cup 2,0><dl 2><cup 3,0><il 2><fg 0><bg 0><cup 3,80><el><cup 4,80><el>"},
+      {"two rows up on a larger terminal: the border beside the rows that come in painted again, from where the "
+       "insertion left the cursor",
+       lines, wider, [](Screen& s) { std::rotate(s.cells.begin() + 1, s.cells.begin() + 3, s.cells.begin() + 24); },
+       "<fg 7><bg 4><cup 2,0><dl 2><cup 3,0><il 2><fg 0><bg 0><hpa 80><el><cup 4,80><el>"},
   };
   for (const Case& c : cases) {
     Screen before = text;
@@ -206,7 +208,7 @@ TEST(GridPainter, MovesRowsUpByDeletingAndInsertingLines) {
       {"a terminal of 24 rows: the rows reach its foot, where the deletion alone will do", {24, 80}, "<cup 1,0><dl1>"},
       {"rows below the grid, which the deletion pulls up, and the border beside the row that comes in",
        {27, 84},
-       "<fg 7><cup 1,0><dl1><cup 23,0><il1><fg 0><cup 23,80><el>"},
+       "<fg 7><cup 1,0><dl1><cup 23,0><il1><fg 0><hpa 80><el>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sentFor(deletingLines(), c.size, text, rowsUp), c.expected) << c.what;

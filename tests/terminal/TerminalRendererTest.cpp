@@ -372,6 +372,19 @@ TEST(TerminalRenderer, ErasesBlanksAndMovesTheCursorTheShortWay) {
            [&](ScreenImage& image) { text(image, 5, 11, std::string(70, ' '), 0x1e); }, 16},
       Case{"a run in the middle of a row blanked",
            [&](ScreenImage& image) { text(image, 7, 15, std::string(30, ' '), 0x1e); }, 20},
+      Case{"the last letters of a line blanked, the cursor standing on the first: erased, not written and stepped "
+           "back over",
+           [&](ScreenImage& image) {
+             text(image, 5, 66, "   ", 0x1e);
+             image.cursor.position = {5, 66};
+           },
+           10},
+      Case{"the starts of two lines blanked: erased, as the move down from there is shorter too",
+           [&](ScreenImage& image) {
+             text(image, 5, 1, std::string(8, ' '), 0x1e);
+             text(image, 7, 1, std::string(8, ' '), 0x1e);
+           },
+           24},
       Case{"the cursor one cell to the left", [](ScreenImage& image) { image.cursor.position.column -= 1; }, 1},
       Case{"the cursor to the next row", [](ScreenImage& image) { image.cursor.position.row += 1; }, 4},
       Case{"both colours of a cell",
@@ -399,6 +412,26 @@ TEST(TerminalRenderer, ErasesBlanksAndMovesTheCursorTheShortWay) {
       }
     }
   }
+}
+
+// On eight colours bold goes off only with a reset and the colours again: an
+// update that used a bright foreground ends in the pen of the line the cursor
+// stands on, so that the echo of the next key is its glyph alone.
+TEST(TerminalRenderer, EndsAnUpdateOnEightColoursInThePenTheEchoNeeds) {
+  const TerminalKind linux{"linux", false, true};
+  RenderedTerminal rendered(linux, gridSize);
+  ScreenImage image = uniformImage(0x30);
+  for (int column = 1; column <= 8; ++column) {
+    setCell(image, 21, column, Cell{'?', 0x07});
+  }
+  image.cursor = {{21, 9}, true, false};
+  rendered.render(image);
+  setCell(image, 2, 2, Cell{'B', 0x3f});
+  rendered.render(image);
+  setCell(image, 21, 9, Cell{'1', 0x07});
+  image.cursor.position.column = 10;
+  EXPECT_EQ(rendered.render(image), "1");
+  EXPECT_EQ(rendered.differences(image), "");
 }
 
 // The usual terminals, and two that erase only in their own colours but
