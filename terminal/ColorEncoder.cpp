@@ -90,7 +90,8 @@ std::optional<std::size_t> renditionAt(const std::string& sequence, const std::s
 } // namespace
 
 ColorEncoder::ColorEncoder(const TerminalCapabilities& capabilities)
-    : mode_(capabilities.colorMode), reset_(recognised(capabilities.resetAttributes, "0")) {
+    : mode_(capabilities.colorMode), blackAsDefault_(capabilities.blackDefaultBackground),
+      reset_(recognised(capabilities.resetAttributes, "0")) {
   for (int color = 0; color < 16; ++color) {
     foregrounds_.at(static_cast<std::size_t>(color)) = colorRendition(capabilities, color, true);
     backgrounds_.at(static_cast<std::size_t>(color)) = colorRendition(capabilities, color, false);
@@ -105,18 +106,23 @@ ColorEncoder::ColorEncoder(const TerminalCapabilities& capabilities)
 
 PenState ColorEncoder::stateFor(const Pen& pen) const {
   const bool boldForBright = mode_ == ColorMode::colors8 && bold_.has_value();
-  return {pen.foreground, pen.background, pen.blink && blink_.has_value(), boldForBright && pen.foreground >= 8};
+  const int background = blackAsDefault_ && pen.background == 0 ? -1 : pen.background;
+  return {pen.foreground, background, pen.blink && blink_.has_value(), boldForBright && pen.foreground >= 8};
 }
 
 std::string ColorEncoder::change(const std::optional<PenState>& shown, const PenState& wanted) const {
   std::vector<const Rendition*> parts;
   PenState from = shown.value_or(PenState{});
-  // Blink, bold and the terminal's own colours come back only all at once.
+  // Blink, bold and the terminal's own colours come back only all at once,
+  // except the default background where it stands for black.
+  const bool toDefaultBackground = wanted.background < 0 && from.background >= 0;
   const bool reset = !shown || (from.blink && !wanted.blink) || (from.bold && !wanted.bold) ||
-                     (wanted.foreground < 0 && from.foreground >= 0) || (wanted.background < 0 && from.background >= 0);
+                     (wanted.foreground < 0 && from.foreground >= 0) || (toDefaultBackground && !blackAsDefault_);
   if (reset) {
     parts.push_back(&reset_);
     from = PenState{};
+  } else if (toDefaultBackground) {
+    parts.push_back(&defaultBackground_);
   }
   if (wanted.blink && !from.blink) {
     parts.push_back(&*blink_);

@@ -57,9 +57,11 @@ private:
                                     const std::string& standardParameters, bool isForeground);
 
   ColorMode mode_;
+  bool blackAsDefault_; // black goes as the terminal's default background
   std::array<Rendition, 16> foregrounds_;
   std::array<Rendition, 16> backgrounds_;
   Rendition reset_;
+  Rendition defaultBackground_{{}, "49", {}};
   std::optional<Rendition> bold_;
   std::optional<Rendition> blink_;
 };

@@ -169,7 +169,7 @@ int GridPainter::cellsToDraw(const ScreenView& screen, int wantedRow, int shownR
 // A cell that differs costs about its glyph, except for blanks where the
 // terminal erases in the colour set, whose runs go for a few bytes.
 int GridPainter::toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const {
-  const bool erasable = capabilities_.backColorErase && wanted.code == ' ';
+  const bool erasable = wanted.code == ' ' && erasesIn(wanted.pen);
   return erasable || looksAlike(shown, wanted, place) ? 0 : 1;
 }
 
@@ -187,7 +187,7 @@ int GridPainter::cellsAfterScrollingIn(const ScreenView& screen, int row,
 // its own colours, which no cell of the grid has.
 std::optional<GridPainter::TerminalCell> GridPainter::erasedByScroll(const ScreenView& screen, int row) const {
   const TerminalCell last = wantedAt(screen, {row, screenColumns - 1});
-  if (capabilities_.backColorErase && last.code == ' ') {
+  if (last.code == ' ' && erasesIn(last.pen)) {
     return last;
   }
   return std::nullopt;
@@ -210,17 +210,16 @@ void GridPainter::scroll(std::string& out, const ScreenView& screen, RowsUp rows
   const std::optional<Pen> border = border_[0].shows;
   if (size_.columns > screenColumns && border && (!erased || erased->pen != *border)) {
     setPen(out, *border);
-    paintArea(out, {firstIncoming, screenColumns, rows.bottom + 1, size_.columns, border}, erasesInPen());
+    paintArea(out, {firstIncoming, screenColumns, rows.bottom + 1, size_.columns, border}, erasesRowsIn(*border));
   }
 }
 
 // Where most of the grid must change and most of what it must show is blanks
 // of one colour, clearing the terminal in that colour and drawing the rest may
-// be shorter: the colour to clear in. Erased cells take the current background
-// only where the terminal says so. The border costs its erasures, whatever the
-// size of the window.
+// be shorter: the colour to clear in, one that erasures give. The border costs
+// its erasures, whatever the size of the window.
 std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const {
-  if (!capabilities_.backColorErase || capabilities_.clearScreen.empty()) {
+  if (capabilities_.clearScreen.empty() || (!capabilities_.backColorErase && !capabilities_.blackDefaultBackground)) {
     return std::nullopt;
   }
   constexpr std::size_t colours = 16;
@@ -234,7 +233,8 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
     for (int column = 0; column < screenColumns; ++column) {
       const TerminalCell wanted = wantedAt(screen, {row, column});
       changed += looksAlike(shownAt({row, column}), wanted, {row, column}) ? 0 : 1;
-      if (wanted.code == ' ' && ++blanks.at(indexOf(wanted.pen)) > (commonest ? blanks.at(indexOf(*commonest)) : 0)) {
+      if (wanted.code == ' ' && erasesIn(wanted.pen) &&
+          ++blanks.at(indexOf(wanted.pen)) > (commonest ? blanks.at(indexOf(*commonest)) : 0)) {
         commonest = wanted.pen;
       }
     }
@@ -242,16 +242,19 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
   const Pen border = borderPen(screen);
   std::int64_t borderAfterClear = 0;
   for (const BorderArea& area : border_) {
-    changed += area.shows != border ? paintCost(area) : 0;
-    borderAfterClear += paintCost(area);
+    changed += area.shows != border ? paintCost(area, border) : 0;
+    borderAfterClear += paintCost(area, border);
   }
   // The border's own colour may be the better one to clear in.
   const int gridCells = gridRowsShown() * screenColumns;
   const auto costAfter = [&](const Pen& pen) {
     return std::int64_t{gridCells - blanks.at(indexOf(pen))} + (pen == border ? 0 : borderAfterClear);
   };
-  if (!commonest || costAfter(border) < costAfter(*commonest)) {
+  if (erasesIn(border) && (!commonest || costAfter(border) < costAfter(*commonest))) {
     commonest = border;
+  }
+  if (!commonest) {
+    return std::nullopt;
   }
   constexpr std::int64_t clearingCost = 16; // the clear and a colour change, about
   if (costAfter(*commonest) + clearingCost >= changed) {
@@ -293,9 +296,9 @@ void GridPainter::drawGrid(std::string& out, const ScreenView& screen) {
 
 void GridPainter::paintBorder(std::string& out, const Pen& pen) {
   for (BorderArea& area : border_) {
-    if (area.shows != pen && paintCost(area) > 0) {
+    if (area.shows != pen && paintCost(area, pen) > 0) {
       setPen(out, pen);
-      paintArea(out, area, erasesInPen());
+      paintArea(out, area, erasesRowsIn(pen));
       area.shows = pen;
     }
   }
@@ -323,20 +326,27 @@ void GridPainter::paintArea(std::string& out, const BorderArea& area, bool erase
   }
 }
 
-// Whether the border's rows can be erased to their ends in the pen set.
-bool GridPainter::erasesInPen() const {
-  return capabilities_.backColorErase && !capabilities_.clearToLineEnd.empty();
+// Whether erased cells take the background of `pen`, once it is set: the
+// current one where the terminal erases in that, or the default one, which
+// stands for black where the terminal's is black.
+bool GridPainter::erasesIn(const Pen& pen) const {
+  return capabilities_.backColorErase || colors_.stateFor(pen).background < 0;
 }
 
-// About the bytes that `paintArea` sends for the area.
-std::int64_t GridPainter::paintCost(const BorderArea& area) const {
+// Whether the border's rows can be erased to their ends in `pen`.
+bool GridPainter::erasesRowsIn(const Pen& pen) const {
+  return erasesIn(pen) && !capabilities_.clearToLineEnd.empty();
+}
+
+// About the bytes that `paintArea` sends for the area in `pen`.
+std::int64_t GridPainter::paintCost(const BorderArea& area, const Pen& pen) const {
   constexpr std::int64_t erasure = 10; // a move, a colour and the erasure
   const std::int64_t rows = area.bottom - area.top;
   const std::int64_t columns = area.right - area.left;
   if (rows <= 0 || columns <= 0) {
     return 0;
   }
-  if (!erasesInPen()) {
+  if (!erasesRowsIn(pen)) {
     return capabilities_.repeatCharacter.empty() ? rows * columns : rows * erasure;
   }
   return area.left == 0 && !capabilities_.clearToEnd.empty() ? erasure : rows * erasure;
@@ -351,7 +361,7 @@ void GridPainter::giveBackBorderArea(std::string& out) {
   out += colors_.change(pen_, PenState{});
   pen_ = PenState{};
   for (BorderArea& area : border_) {
-    if (paintCost(area) > 0) {
+    if (area.bottom > area.top && area.right > area.left) {
       paintArea(out, area, !capabilities_.clearToLineEnd.empty());
       area.shows.reset();
     }

@@ -90,8 +90,9 @@ private:
   void drawGrid(std::string& out, const ScreenView& screen);
   void paintBorder(std::string& out, const Pen& pen);
   void paintArea(std::string& out, const BorderArea& area, bool erases);
-  [[nodiscard]] bool erasesInPen() const;
-  [[nodiscard]] std::int64_t paintCost(const BorderArea& area) const;
+  [[nodiscard]] bool erasesIn(const Pen& pen) const;
+  [[nodiscard]] bool erasesRowsIn(const Pen& pen) const;
+  [[nodiscard]] std::int64_t paintCost(const BorderArea& area, const Pen& pen) const;
   [[nodiscard]] int gridRowsShown() const;
   // Runs of one cell along a row, in GridPainterRuns.cpp.
   int eraseBlanks(std::string& out, const ScreenView& screen, Place place);

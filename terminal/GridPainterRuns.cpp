@@ -16,7 +16,7 @@ namespace colorsetup {
 // that shows the same blanks already.
 int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place place) {
   const TerminalCell blank = wantedAt(screen, place);
-  if (!capabilities_.backColorErase || blank.code != ' ') {
+  if (blank.code != ' ' || !erasesIn(blank.pen)) {
     return 0;
   }
   int end = place.column;

@@ -63,9 +63,13 @@ struct TerminalCapabilities {
   std::string audibleBell;   // bel, may be missing
   int colors = 0;
   bool autoMargins = false;
-  bool eatsNewline = false;                 // xenl: the cursor waits at the last column
-  bool backColorErase = false;              // bce: erased cells take the current background
-  bool directColor = false;                 // setaf and setab take RGB values beyond the first eight
+  bool eatsNewline = false;    // xenl: the cursor waits at the last column
+  bool backColorErase = false; // bce: erased cells take the current background
+  bool directColor = false;    // setaf and setab take RGB values beyond the first eight
+  // The terminal's default background is PC black within 10/255, as it
+  // answered when asked: black can go as the default background, which
+  // erasures take even without bce.
+  bool blackDefaultBackground = false;
   ColorMode colorMode = ColorMode::colors8; // never automatic
   LineFeed lineFeed = LineFeed::unknown;    // set from the line settings, not the description
   // For the keyboard: every key's string but the mouse's, in the database's

@@ -145,6 +145,20 @@ TEST(ColorEncoder, JoinsTheRenditionsOfAChangeIntoTheShortestSequence) {
   }
 }
 
+// Where the terminal's own background is black, black goes as that: to it
+// from another background without a reset, and the other colours as usual.
+TEST(ColorEncoder, SendsBlackAsTheDefaultBackgroundWhereTheTerminalsOwnIsBlack) {
+  TerminalCapabilities capabilities = loadCapabilities("tmux-256color", {});
+  capabilities.blackDefaultBackground = true;
+  const ColorEncoder encoder(capabilities);
+  const PenState onBlack = encoder.stateFor({7, 0, false});
+  EXPECT_EQ(onBlack, (PenState{7, -1, false, false}));
+  EXPECT_EQ(encoder.stateFor({0, 1, false}), (PenState{0, 1, false, false}));
+  EXPECT_EQ(encoder.change(PenState{7, 1, false, false}, onBlack), "\x1b[49m");
+  EXPECT_EQ(encoder.change(onBlack, PenState{7, 1, false, false}), "\x1b[48;5;19m");
+  EXPECT_EQ(encoder.change(std::nullopt, onBlack), "\x1b[0;38;5;248m\x0f");
+}
+
 TEST(ColorEncoder, SendsATerminalsOwnColourSequenceAsItIsWhereItIsNotAPlainRendition) {
   TerminalCapabilities capabilities = loadCapabilities("xterm", {});
   capabilities.foreground = "\x1b[3%p1%d;22m";

@@ -97,7 +97,11 @@ public:
         if (wrapsAtOnce_ && row == size_.rows && column == size_.columns) {
           continue;
         }
-        const ScreenCell shown = terminal_.cell(row, column);
+        ScreenCell shown = terminal_.cell(row, column);
+        // The terminal's own background is black where it answered so.
+        if (capabilities_.blackDefaultBackground && shown.background == terminalDefaultColor) {
+          shown.background = 0;
+        }
         const bool underCursor = image.cursor.position == ScreenPosition{row, column};
         // Under the cursor even a blank's foreground shows.
         const bool alike =
@@ -434,6 +438,34 @@ TEST(TerminalRenderer, EndsAnUpdateOnEightColoursInThePenTheEchoNeeds) {
   EXPECT_EQ(rendered.differences(image), "");
 }
 
+// Where the terminal's own background is black, black goes as that, and
+// erasures give it even where the terminal does not erase in the colour set:
+// a black screen is a clear and its text, and a line's end an erasure.
+TEST(TerminalRenderer, ErasesInBlackWhereTheTerminalsOwnBackgroundIsBlack) {
+  for (const char* term : {"tmux-256color", "xterm-256color"}) {
+    const TerminalKind kind{term, false, false};
+    TerminalCapabilities capabilities = loadCapabilities(term, ColorEnvironment{""});
+    capabilities.blackDefaultBackground = true;
+    RenderedTerminal rendered(kind, gridSize, capabilities);
+    ScreenImage image = uniformImage(0x07);
+    const std::string words = "Choose the colour of the cells";
+    for (std::size_t at = 0; at < words.size(); ++at) {
+      setCell(image, 21, static_cast<int>(at) + 1, Cell{static_cast<std::uint8_t>(words[at]), 0x07});
+      setCell(image, 5, static_cast<int>(at) + 1, Cell{static_cast<std::uint8_t>(words[at]), 0x1e});
+    }
+    image.cursor = {{21, 31}, true, false};
+    EXPECT_LT(rendered.render(image).size(), 150U) << term;
+    EXPECT_EQ(rendered.differences(image), "") << term;
+    EXPECT_EQ(rendered.terminal().cell(10, 10).background, terminalDefaultColor) << term;
+    for (int column = 12; column <= 30; ++column) {
+      setCell(image, 21, column, Cell{' ', 0x07});
+    }
+    image.cursor.position.column = 12;
+    EXPECT_EQ(rendered.render(image), "\x1b[12G\x1b[K") << term;
+    EXPECT_EQ(rendered.differences(image), "") << term;
+  }
+}
+
 // The usual terminals, and two that erase only in their own colours but
 // repeat a character: one that wraps at once and moves rows only by deleting
 // and inserting lines, and the usual one without its erasing in the colour
@@ -453,6 +485,11 @@ std::vector<TerminalEntry> terminalsRepeatingToo() {
   TerminalCapabilities erasingInItsOwn = loadCapabilities("xterm-256color", ColorEnvironment{""});
   erasingInItsOwn.backColorErase = false;
   entries.push_back({TerminalKind{"xterm-256color without bce", false, false}, erasingInItsOwn});
+  for (const char* term : {"tmux-256color", "linux"}) {
+    TerminalCapabilities blackByDefault = loadCapabilities(term, ColorEnvironment{""});
+    blackByDefault.blackDefaultBackground = true;
+    entries.push_back({TerminalKind{term, false, std::string_view(term) == "linux"}, blackByDefault});
+  }
   return entries;
 }
 
