@@ -3,7 +3,7 @@
 # As root it installs what is missing; otherwise it names the one command to run.
 set -eu
 
-packages="cmake g++ make pkg-config libncurses-dev libvterm-dev googletest libgtest-dev groff-base libexpat1-dev nasm locales ncurses-term"
+packages="cmake g++ make pkg-config libncurses-dev libvterm-dev googletest libgtest-dev groff-base libexpat1-dev nasm locales ncurses-term qemu-system-x86 mtools"
 
 missing=""
 for package in $packages; do
