@@ -207,6 +207,13 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_
   if (line.action == CommandLine::Action::applyPatch && dialogueOnly != nullptr) {
     return refused(std::string("--") + dialogueOnly->name + " has no use with --apply, which opens no dialogue");
   }
+  // An empty name would name no file, and the message about it nothing.
+  if (line.action == CommandLine::Action::applyPatch && line.options.script.empty()) {
+    return refused("option '--apply' takes the name of a patch script, not an empty one");
+  }
+  if (line.options.colorsFrom && line.options.colorsFrom->empty()) {
+    return refused("option '--from' requires a file name, not an empty one");
+  }
   return line;
 }
 

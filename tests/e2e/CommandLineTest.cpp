@@ -83,6 +83,14 @@ std::vector<Case> cases() {
        "",
        "colorsetup: --color-mode has no use with --apply, which opens no dialogue\n" + std::string(tryHelp)},
       {{"--apply"}, 1, "", "colorsetup: 'newcolor.in': File not found\n"},
+      {{"--apply="},
+       2,
+       "",
+       "colorsetup: option '--apply' takes the name of a patch script, not an empty one\n" + std::string(tryHelp)},
+      {{"--from="},
+       2,
+       "",
+       "colorsetup: option '--from' requires a file name, not an empty one\n" + std::string(tryHelp)},
   };
 }
 
