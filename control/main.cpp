@@ -5,6 +5,7 @@
 #include "keys/TerminalKeyboard.h"
 #include "patch/FileRefused.h"
 #include "posix/PosixDisk.h"
+#include "posix/endingSignals.h"
 #include "posix/removeNamedTemporaryNow.h"
 #include "terminal/Charset.h"
 #include "terminal/Terminal.h"
@@ -31,6 +32,7 @@ using namespace colorsetup;
 constexpr int exitNoTerminal = 1;
 constexpr int exitOutOfMemory = 1;
 constexpr int exitNotWritten = 1;
+constexpr int exitFailed = 1;
 
 // Standard output and error are the only places left to say anything; if
 // writing there fails too, the exit status still tells.
@@ -49,15 +51,20 @@ std::string escapedLines(const std::string& text) {
   return escaped;
 }
 
-// What was asked for is not done if it never reached standard output.
 int answer(const CommandLine& line) {
   say(line.output, stdout);
   say(escapedLines(line.errors), stderr);
-  if (std::fflush(stdout) != 0) {
-    say(std::string("colorsetup: cannot write to standard output: ") + std::strerror(errno) + "\n", stderr);
-    return exitNotWritten;
-  }
   return line.exitStatus;
+}
+
+// What was asked for is not done if it never reached standard output: a
+// failed write shows only once the buffer is flushed, or the file closed.
+int withOutputDelivered(int status) {
+  if (std::fflush(stdout) == 0 && std::fclose(stdout) == 0) {
+    return status;
+  }
+  say(std::string("colorsetup: cannot write to standard output: ") + std::strerror(errno) + "\n", stderr);
+  return status == 0 ? exitNotWritten : status;
 }
 
 bool enterDirectory(const std::string& directory) {
@@ -78,6 +85,7 @@ bool enterDirectory(const std::string& directory) {
 
 // Needs no terminal: one line on standard output when TD.DRV is written.
 int applyPatch(const Options& options) {
+  guardReplacementsAgainstSignals();
   PosixDisk disk;
   try {
     say(applyPatchFile(disk, options.script) + "\n", stdout);
@@ -126,13 +134,17 @@ int runDialogue(ColorMode colorMode, const std::optional<ColorSettings>& startin
     // below the screen's last cursor.
     say("\ncolorsetup: out of memory\n", stderr);
     return exitOutOfMemory;
+  } catch (const std::exception& error) {
+    say("\ncolorsetup: " + escapeText(error.what()) + "\n", stderr);
+    return exitFailed;
+  }
+  if (const int signal = Terminal::endingSignal(); signal != 0) {
+    endBySignal(signal);
   }
   return 0;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
+int run(int argc, char* argv[]) {
   const CommandLine line = parseOptions({argv, argv + argc}, COLORSETUP_VERSION);
   const bool runs = line.action == CommandLine::Action::runDialogue || line.action == CommandLine::Action::applyPatch;
   if (!runs) {
@@ -152,4 +164,10 @@ int main(int argc, char* argv[]) {
     return exitUsage;
   }
   return runDialogue(line.options.colorMode, startingColors);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  return withOutputDelivered(run(argc, argv));
 }

@@ -28,7 +28,7 @@ constexpr int terminalOutput = STDOUT_FILENO;
 // handler can only reach static storage, and there is one terminal per run.
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers need lock-free flags");
 std::atomic<bool> breakRequested{false};
-std::atomic<bool> endRequestedBySignal{false};
+std::atomic<int> endingSignalNoted{0}; // SIGTERM or SIGHUP
 std::atomic<bool> resizeNoted{false};
 std::atomic<bool> suspendRequested{false};
 // While false, a late SIGCONT no longer puts the program's modes back.
@@ -85,7 +85,7 @@ extern "C" void noteSignal(int signal) {
     break;
   case SIGTERM:
   case SIGHUP:
-    endRequestedBySignal = true;
+    endingSignalNoted = signal;
     break;
   case SIGWINCH:
     resizeNoted = true;
@@ -253,6 +253,15 @@ void closeWakePipe() {
   wakeReadEnd = wakeWriteEnd = -1;
 }
 
+// The line settings may be changed already, or not at all.
+void giveBack() {
+  holdingTerminal = false;
+  tcsetattr(terminalInput, TCSANOW, &savedModes);
+  restoreHandlers();
+  closeOutput();
+  closeWakePipe();
+}
+
 bool isWouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
@@ -283,11 +292,15 @@ Terminal::Terminal(ColorMode colorMode) : capabilities_(takeCapabilities(colorMo
   restoringBytes = restoringSequence(capabilities_);
   openWakePipe();
   openOutput();
-  breakRequested = endRequestedBySignal = resizeNoted = suspendRequested = false;
+  breakRequested = resizeNoted = suspendRequested = false;
+  endingSignalNoted = 0;
   holdingTerminal = true;
   installHandlers();
   // TCSANOW without a flush: keys typed before the start stay for the first prompt.
-  tcsetattr(terminalInput, TCSANOW, &programModes);
+  if (tcsetattr(terminalInput, TCSANOW, &programModes) != 0) {
+    giveBack();
+    throw TerminalUnavailable("the terminal's line settings cannot be changed");
+  }
   int typedAhead = 0;
   const bool returnBecameLineFeed = (savedModes.c_iflag & (ICRNL | IGNCR)) == ICRNL;
   if (returnBecameLineFeed && ioctl(terminalInput, FIONREAD, &typedAhead) == 0 && typedAhead > 0) {
@@ -296,11 +309,7 @@ Terminal::Terminal(ColorMode colorMode) : capabilities_(takeCapabilities(colorMo
 }
 
 Terminal::~Terminal() {
-  holdingTerminal = false;
-  tcsetattr(terminalInput, TCSANOW, &savedModes);
-  restoreHandlers();
-  closeOutput();
-  closeWakePipe();
+  giveBack();
 }
 
 int Terminal::inputFd() const {
@@ -342,7 +351,11 @@ bool Terminal::takeBreakRequest() {
 }
 
 bool Terminal::endRequested() {
-  return endRequestedBySignal;
+  return endingSignalNoted != 0;
+}
+
+int Terminal::endingSignal() {
+  return endingSignalNoted;
 }
 
 bool Terminal::takeResize() {

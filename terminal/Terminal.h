@@ -55,8 +55,11 @@ public:
   // descriptor is drained by `takeWake`.
   static bool takeBreakRequest(); // SIGINT
   static bool endRequested();     // SIGTERM, SIGHUP
-  static bool takeResize();       // SIGWINCH
-  static bool takeSuspend();      // SIGTSTP
+  // Which of the two asked for the end, or 0; the run ended by it should end
+  // the process by it too, once the terminal is given back.
+  static int endingSignal();
+  static bool takeResize();  // SIGWINCH
+  static bool takeSuspend(); // SIGTSTP
   void takeWake() const;
 
   // Called on the way to a death by signal, after the terminal is given

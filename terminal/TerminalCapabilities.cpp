@@ -176,6 +176,8 @@ TerminalCapabilities readLoadedDescription() {
   return capabilities;
 }
 
+constexpr std::size_t longestTerminalName = 255;
+
 std::string describe(const char* terminalName) {
   if (terminalName != nullptr) {
     return terminalName;
@@ -253,6 +255,12 @@ TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvir
   const std::string name = escapeText(rawName);
   if (name.empty()) {
     throw TerminalUnavailable("TERM is not set, so the type of terminal is unknown");
+  }
+  // No terminal's name is longer than a file's name may be; of a longer one
+  // the library says only that it finds no database.
+  if (rawName.size() > longestTerminalName) {
+    throw TerminalUnavailable("the TERM value is not usable: " + std::to_string(rawName.size()) +
+                              " bytes, more than a terminal's name can have");
   }
   int status = 0;
   TerminalCapabilities capabilities;

@@ -131,10 +131,12 @@ std::vector<Ending> allEndings() {
        [](PtySession& session) { ASSERT_TRUE(acceptDefaults(session)) << session.describe(); },
        ProcessEnd::exitedWith(0),
        [](const PtySession& session) { expectFailureReport(session, "Disk Media Error in line 1110"); }},
+      // Told to end from outside, the run ends as the signal would have ended
+      // it, once all is given back.
       {"terminateSignal", withBothFiles, [](PtySession& session) { signalAtFirstQuestion(session, SIGTERM); },
-       ProcessEnd::exitedWith(0), expectLeftAtFirstQuestion},
+       killedBy(SIGTERM), expectLeftAtFirstQuestion},
       {"hangUpSignal", withBothFiles, [](PtySession& session) { signalAtFirstQuestion(session, SIGHUP); },
-       ProcessEnd::exitedWith(0), expectLeftAtFirstQuestion},
+       killedBy(SIGHUP), expectLeftAtFirstQuestion},
       // Written into a full file or a closed pipe, the program would get
       // these itself; it takes the failure or the end the write tells.
       {"fileSizeSignal", withBothFiles, signalThenFinish(SIGXFSZ), ProcessEnd::exitedWith(0), expectFinished},

@@ -103,6 +103,7 @@ struct ApplyFailure {
   std::string script;
   std::string fault; // for the preloaded fault library; none when empty
   std::string errors;
+  bool underFileSizeLimit = false; // of 2 KB, less than the driver
   friend std::ostream& operator<<(std::ostream& out, const ApplyFailure& failure) { return out << failure.name; }
 };
 
@@ -116,6 +117,9 @@ TEST_P(ApplyFailureTest, SaysWhyAndLeavesTheFilesAsTheyWere) {
   SessionOptions options = piped({"--apply"});
   if (!failure.fault.empty()) {
     options = withFault(options, failure.fault);
+  }
+  if (failure.underFileSizeLimit) {
+    options.command.insert(options.command.begin(), {"/bin/sh", "-c", R"(ulimit -f 4 && exec "$@")", "sh"});
   }
   PtySession session(options);
 
@@ -160,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyFailure{"flushFails", defaultScript(), "fsync:1:EIO:TD.DRV",
                      "colorsetup: 'TD.DRV': cannot write it: Disk Media Error; it is as it was\n"},
         ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:TD.DRV",
-                     "colorsetup: 'TD.DRV': cannot write it: Disk Media Error; it is as it was\n"}),
+                     "colorsetup: 'TD.DRV': cannot write it: Disk Media Error; it is as it was\n"},
+        ApplyFailure{"fileSizeLimit", defaultScript(), "", "colorsetup: 'TD.DRV': cannot write it: Disk full; it is as it was\n",
+                     true},
+        ApplyFailure{"fileSizeLimitWithoutUnnamedFiles", defaultScript(), "open:1:EOPNOTSUPP:TD.DRV",
+                     "colorsetup: 'TD.DRV': cannot write it: Disk full; it is as it was\n", true}),
     [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
 
 // Once the new TD.DRV has taken the old one's place, no failure may claim
@@ -209,6 +217,35 @@ TEST_F(PatchOptionsTest, ApplyRefusesADriverThatIsTDDrvItself) {
     EXPECT_EQ(folder.fileNames(), names);
     std::filesystem::remove(folder.path() / target);
   }
+}
+
+// Ended by a signal while the new TD.DRV stands under a hidden name, before
+// it takes the old one's place, --apply takes that name away and ends by the
+// same signal.
+TEST_F(PatchOptionsTest, ApplyEndedByASignalLeavesNoHiddenFile) {
+  folder.writeFile("newcolor.in", defaultScript());
+  const std::vector<std::string> names = folder.fileNames();
+  const std::pair<std::string, int> signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  for (const auto& [name, signal] : signals) {
+    SCOPED_TRACE(name);
+    PtySession session(withFault(piped({"--apply"}), "close:1:" + name + ":TD.DRV"));
+
+    ASSERT_EQ(session.waitForExit(), (ProcessEnd{ProcessEnd::Way::killedBySignal, signal})) << session.describe();
+    EXPECT_EQ(folder.readFile("TD.DRV"), Bytes(oldCopy.begin(), oldCopy.end()));
+    EXPECT_EQ(folder.fileNames(), names) << "a temporary file left";
+  }
+}
+
+// The line that says what was written must reach standard output, or the
+// run failed.
+TEST_F(PatchOptionsTest, ApplyWithStandardOutputFullFails) {
+  folder.writeFile("newcolor.in", defaultScript());
+  SessionOptions options = piped({"--apply"});
+  options.command = {"/bin/sh", "-c", R"(exec "$0" --apply >/dev/full)", COLORSETUP_BINARY};
+  PtySession session(options);
+
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(1)) << session.describe();
+  EXPECT_EQ(session.pipedErrors(), "colorsetup: cannot write to standard output: No space left on device\n");
 }
 
 // The colours of the file show in the mock-up at the first question, each

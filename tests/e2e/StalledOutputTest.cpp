@@ -116,7 +116,7 @@ TEST_P(EndWhileStalledTest, GivesUpTheOutputAndEnds) {
   const auto session = startAtFirstQuestion(folder);
   const auto stall = stallWhileDrawing(*session, way);
   session->sendSignal(signal);
-  ASSERT_EQ(session->waitForExit(), ProcessEnd::exitedWith(0)) << session->describe();
+  ASSERT_EQ(session->waitForExit(), (ProcessEnd{ProcessEnd::Way::killedBySignal, signal})) << session->describe();
   EXPECT_EQ(session->lineSettings(), session->lineSettingsAtStart());
 }
 

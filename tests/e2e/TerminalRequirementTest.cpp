@@ -91,6 +91,33 @@ TEST(TerminalRequirementTest, RefusesATerminalWithoutCursorAddressingOrColours) 
   }
 }
 
+// A TERM longer than any terminal's name is refused as such, not as a
+// database that cannot be found.
+TEST(TerminalRequirementTest, RefusesATermValueLongerThanAnyName) {
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  SessionOptions options = refusalOptions(folder);
+  options.term = std::string(5000, 'x');
+  expectRefused(options, folder);
+  PtySession session(options);
+  session.waitForExit();
+  EXPECT_EQ(session.pipedErrors(),
+            "colorsetup: the TERM value is not usable: 5000 bytes, more than a terminal's name can have\n");
+}
+
+// Line settings that cannot be changed would leave the dialogue echoing
+// every key: the run is refused with the terminal as it was.
+TEST(TerminalRequirementTest, RefusesATerminalWhoseLineSettingsCannotBeChanged) {
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  SessionOptions options = refusalOptions(folder);
+  options.environment = {std::string("LD_PRELOAD=") + COLORSETUP_FAULT_PRELOAD, "COLORSETUP_FAULT=tcsetattr:1:EIO"};
+  expectRefused(options, folder);
+  PtySession session(options);
+  session.waitForExit();
+  EXPECT_EQ(session.pipedErrors(), "colorsetup: the terminal's line settings cannot be changed\n");
+}
+
 // A terminal type is shown with what could drive the terminal escaped: no
 // title set, no clipboard written, no control sequence started.
 TEST(TerminalRequirementTest, ShowsAHostileTerminalTypeEscaped) {
@@ -135,7 +162,7 @@ TEST(TerminalRequirementTest, RefusesOverlongCapabilityStrings) {
       PtySession session(options);
       ASSERT_TRUE(session.waitForText(firstQuestion)) << session.describe();
       session.sendSignal(SIGTERM);
-      ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+      ASSERT_EQ(session.waitForExit(), (ProcessEnd{ProcessEnd::Way::killedBySignal, SIGTERM})) << session.describe();
       EXPECT_TRUE(session.terminal().cursorVisible());
       continue;
     }

@@ -5,7 +5,7 @@
 //   COLORSETUP_FAULT=CALL:N:ERROR[:WORD]
 //
 // CALL is a family of calls: open (open, openat), read, write, fsync (fsync,
-// fdatasync), chmod (fchmod), close, link (link, linkat: the new name counts),
+// fdatasync), chmod (fchmod), tcsetattr, close, link (link, linkat: the new name counts),
 // rename (rename, renameat, renameat2), unlink (unlink, unlinkat), stat (stat,
 // lstat, fstat, fstatat), opendir, readdir. Only calls on a path whose last
 // part contains WORD without regard to case count, or on a descriptor or
@@ -15,8 +15,11 @@
 // of WORD's name, for it has no name of its own until it is linked in. The N-th call that counts,
 // from 1, fails with ERROR (ENOSPC, EIO, ...) and does nothing else, except a
 // close, which closes all the same as Linux does. Every other call goes
-// through unchanged. A fault that cannot be read ends the process at once
-// with status 125, so that a mistyped fault never passes for a clean run.
+// through unchanged. ERROR may also name a signal (SIGINT, SIGTERM, SIGHUP):
+// the N-th call then raises it and, should the process live on, goes through.
+// tcsetattr counts every call, whatever WORD says: the terminal is not opened
+// by a name. A fault that cannot be read ends the process at once with status
+// 125, so that a mistyped fault never passes for a clean run.
 //
 // COLORSETUP_FAULT_LOG, when set, names a file that gets the fault's line
 // each time it is injected, so that a test can tell a fault the program
@@ -26,11 +29,13 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 enum { trackedDescriptors = 1024, trackedDirectories = 16, nameCapacity = 64 };
@@ -41,6 +46,7 @@ static struct {
   char call[nameCapacity];
   long failingCall;
   int error;
+  int signal;
   char word[nameCapacity];
   long callsSeen;
 } fault;
@@ -60,6 +66,20 @@ static const struct {
 _Noreturn static void refuse(const char* why, const char* setting) {
   (void)fprintf(stderr, "injectFault: %s: COLORSETUP_FAULT=%s\n", why, setting);
   _exit(125);
+}
+
+static const struct {
+  const char* name;
+  int signal;
+} signalNames[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+static int signalNamed(const char* name) {
+  for (size_t i = 0; i < sizeof signalNames / sizeof signalNames[0]; ++i) {
+    if (strcmp(signalNames[i].name, name) == 0) {
+      return signalNames[i].signal;
+    }
+  }
+  return 0;
 }
 
 static int errorNamed(const char* name) {
@@ -114,13 +134,18 @@ __attribute__((constructor)) static void readFault(void) {
     refuse("N is not a call number from 1", setting);
   }
   fault.error = errorNamed(errorName);
-  if (fault.error == 0) {
-    refuse("unknown error name", setting);
+  fault.signal = signalNamed(errorName);
+  if (fault.error == 0 && fault.signal == 0) {
+    refuse("unknown error or signal name", setting);
   }
 }
 
+static int faultSet(void) {
+  return fault.error != 0 || fault.signal != 0;
+}
+
 static int pathMatches(const char* path) {
-  if (path == NULL || fault.error == 0) {
+  if (path == NULL || !faultSet()) {
     return 0;
   }
   const char* slash = strrchr(path, '/');
@@ -155,13 +180,18 @@ static void noteDirectory(DIR* directory, DIR* replaced) {
   }
 }
 
-// True when this call is the one to fail; errno is then set.
+// True when this call is the one to fail; errno is then set. A signal is
+// raised instead, and the call goes through.
 static int failsNow(const char* call, int matches) {
   if (!matches || strcmp(call, fault.call) != 0 || ++fault.callsSeen != fault.failingCall) {
     return 0;
   }
   if (fault.log >= 0) {
     (void)dprintf(fault.log, "%s\n", fault.setting);
+  }
+  if (fault.signal != 0) {
+    (void)raise(fault.signal);
+    return 0;
   }
   errno = fault.error;
   return 1;
@@ -190,7 +220,7 @@ static mode_t modeArgument(int flags, va_list arguments) {
 static int openCounted(int directory, const char* path, int flags, mode_t mode) {
   static int (*real)(int, const char*, int, ...);
   RESOLVE(real, "openat");
-  const int matches = (fault.error != 0 && (flags & O_TMPFILE) == O_TMPFILE) || pathMatches(path);
+  const int matches = (faultSet() && (flags & O_TMPFILE) == O_TMPFILE) || pathMatches(path);
   if (failsNow("open", matches)) {
     return -1;
   }
@@ -249,6 +279,12 @@ int fdatasync(int descriptor) {
   static int (*real)(int);
   RESOLVE(real, "fdatasync");
   return failsNow("fsync", descriptorMatchesFault(descriptor)) ? -1 : real(descriptor);
+}
+
+int tcsetattr(int descriptor, int when, const struct termios* settings) {
+  static int (*real)(int, int, const struct termios*);
+  RESOLVE(real, "tcsetattr");
+  return failsNow("tcsetattr", faultSet()) ? -1 : real(descriptor, when, settings);
 }
 
 int fchmod(int descriptor, mode_t mode) {
