@@ -50,7 +50,20 @@ struct SuspendKey {
   const char* bytes;
 };
 
-class SuspendTest : public ::testing::TestWithParam<SuspendKey> {};
+// A folder with both files, and the session in it with the suspend key set.
+class SuspendTest : public ::testing::TestWithParam<SuspendKey> {
+protected:
+  void SetUp() override { folder.addPrerequisites(); }
+
+  [[nodiscard]] SessionOptions options() const {
+    SessionOptions options;
+    options.folder = folder.path();
+    options.suspendCharacter = GetParam().setting;
+    return options;
+  }
+
+  ScratchFolder folder;
+};
 
 // Types "1" at the first question; `expected` gets the rows as they stand
 // once a "2" follows.
@@ -78,12 +91,7 @@ SessionOptions asShellJob(SessionOptions options) {
 // cursor back, `fg` draws the screen again as it was, and the key typed
 // right behind the suspend key is still there for the prompt.
 TEST_P(SuspendTest, TheSuspendKeyStopsTheJobUntilFgRepaints) {
-  ScratchFolder folder;
-  folder.addPrerequisites();
-  SessionOptions options;
-  options.folder = folder.path();
-  options.suspendCharacter = GetParam().setting;
-  PtySession session(asShellJob(options));
+  PtySession session(asShellJob(options()));
   std::vector<std::string> expected;
   ASSERT_NO_FATAL_FAILURE(startTwelve(session, expected));
 
@@ -107,12 +115,7 @@ TEST_P(SuspendTest, TheSuspendKeyStopsTheJobUntilFgRepaints) {
 // remote command), the program is not stopped, which would hang it for
 // good: it gives the terminal back for a moment and goes on.
 TEST_P(SuspendTest, WithoutJobControlTheProgramGoesOn) {
-  ScratchFolder folder;
-  folder.addPrerequisites();
-  SessionOptions options;
-  options.folder = folder.path();
-  options.suspendCharacter = GetParam().setting;
-  PtySession session(options);
+  PtySession session(options());
   std::vector<std::string> expected;
   ASSERT_NO_FATAL_FAILURE(startTwelve(session, expected));
 
