@@ -223,12 +223,25 @@ private:
       refuse("writes " + std::to_string(cx_) + " bytes, too few to hold the colours (" +
              std::to_string(driverLayout.borderColor + 1) + " at least)");
     }
+    // Past that, the debugger would write whatever its memory held, which
+    // no summary can tell.
+    if (const std::size_t filled = filledLength(); cx_ > filled) {
+      refuse("writes " + std::to_string(cx_) + " bytes, past the " + std::to_string(filled) + " that " +
+             std::string(driverName) + " and the script fill");
+    }
     const auto begin = static_cast<std::ptrdiff_t>(loadAddress);
     const auto end = begin + static_cast<std::ptrdiff_t>(cx_);
     std::vector<std::uint8_t> bytes(memory_.begin() + begin, memory_.begin() + end);
     const auto unfilled = static_cast<std::size_t>(std::count(filled_.begin() + begin, filled_.begin() + end, false));
     const ColorSettings colors = driverColors(bytes);
     written_ = PatchedDriver{std::move(bytes), colors, unfilled};
+  }
+
+  // The bytes from the load address up to the last one the driver or the
+  // script put in memory.
+  [[nodiscard]] std::size_t filledLength() const {
+    const auto end = static_cast<std::size_t>(filled_.rend() - std::find(filled_.rbegin(), filled_.rend(), true));
+    return end > loadAddress ? end - loadAddress : 0;
   }
 
   [[nodiscard]] PatchedDriver finish() const {

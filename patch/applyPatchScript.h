@@ -196,7 +196,8 @@ inline constexpr std::size_t largestScript = 4096;
 // Carries out a patch script's debugger commands on `driver`, the contents of
 // IBM0COLO.DRV, as the debugger would, and gives what its write puts in
 // TD.DRV. The script may name only those two files, and must load the first
-// before it writes the second, enough bytes to hold the colours. Raises
+// before it writes the second, enough bytes to hold the colours and none past
+// the last that the driver or the script filled. Raises
 // FileRefused naming the first line it cannot carry out, before anything is
 // written, or saying why the file is no script at all.
 PatchedDriver applyPatchScript(std::string_view script, std::span<const std::uint8_t> driver);
