@@ -1,7 +1,9 @@
 #include "posix/endingSignals.h"
 
+#include "ports/deadlySignals.h"
 #include "posix/removeNamedTemporaryNow.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -11,7 +13,9 @@ namespace colorsetup {
 
 namespace {
 
-constexpr std::array endingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Those the dialogue reads as requests to end; the others that end the
+// process are the dialogue's deadly ones.
+constexpr std::array requestSignals{SIGINT, SIGTERM, SIGHUP};
 
 void takeDefaultAction(int signal) {
   struct sigaction byDefault {};
@@ -27,21 +31,24 @@ extern "C" void removeTemporaryAndEnd(int signal) {
   (void)raise(signal);
 }
 
+void guard(int signal) {
+  struct sigaction previous {};
+  sigaction(signal, nullptr, &previous);
+  if (previous.sa_handler == SIG_IGN) {
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = removeTemporaryAndEnd;
+  action.sa_flags = SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
 } // namespace
 
 void guardReplacementsAgainstSignals() {
-  for (const int signal : endingSignals) {
-    struct sigaction previous {};
-    sigaction(signal, nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN) {
-      continue;
-    }
-    struct sigaction action {};
-    action.sa_handler = removeTemporaryAndEnd;
-    action.sa_flags = SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-  }
+  std::ranges::for_each(requestSignals, guard);
+  forEachDeadlySignal(guard);
   (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 

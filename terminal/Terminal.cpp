@@ -1,5 +1,7 @@
 #include "terminal/Terminal.h"
 
+#include "ports/deadlySignals.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -54,14 +56,6 @@ constexpr std::array notedSignals{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SI
 constexpr std::array ignoredSignals{SIGXFSZ, SIGPIPE};
 // The program's own faults.
 constexpr std::array faultSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-// Sent from outside, and the end of the process unless caught. One that was
-// ignored when the program started stays ignored, as its starter wanted.
-constexpr std::array deadlySignals{
-    SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-#ifdef __linux__
-    SIGSTKFLT, SIGPOLL, SIGPWR,
-#endif
-};
 constexpr std::size_t signalSlots = NSIG;
 std::array<struct sigaction, signalSlots> previousActions{};
 
@@ -136,15 +130,6 @@ void install(int signal, void (*handler)(int), int flags) {
 // SA_NODEFER lets the re-raise inside the handler take effect at once.
 constexpr int fatalFlags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
 
-template <typename Act> void forEachDeadlySignal(Act act) {
-  for (const int signal : deadlySignals) {
-    act(signal);
-  }
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    act(signal);
-  }
-}
-
 void installHandlers() {
   for (const int signal : notedSignals) {
     install(signal, noteSignal, SA_RESTART);
@@ -155,6 +140,8 @@ void installHandlers() {
   for (const int signal : faultSignals) {
     install(signal, restoreAndDie, fatalFlags);
   }
+  // One that was ignored when the program started stays ignored, as its
+  // starter wanted.
   forEachDeadlySignal([](int signal) {
     sigaction(signal, nullptr, &previousAction(signal));
     if (previousAction(signal).sa_handler != SIG_IGN) {

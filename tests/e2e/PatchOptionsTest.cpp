@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "colorsetup: 'TD.DRV': cannot write it: Disk Media Error; it is as it was\n"},
         ApplyFailure{"linkInFails", defaultScript(), "link:1:EIO:TD.DRV",
                      "colorsetup: 'TD.DRV': cannot write it: Disk Media Error; it is as it was\n"},
-        ApplyFailure{"fileSizeLimit", defaultScript(), "", "colorsetup: 'TD.DRV': cannot write it: Disk full; it is as it was\n",
-                     true},
+        ApplyFailure{"fileSizeLimit", defaultScript(), "",
+                     "colorsetup: 'TD.DRV': cannot write it: Disk full; it is as it was\n", true},
         ApplyFailure{"fileSizeLimitWithoutUnnamedFiles", defaultScript(), "open:1:EOPNOTSUPP:TD.DRV",
                      "colorsetup: 'TD.DRV': cannot write it: Disk full; it is as it was\n", true}),
     [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
@@ -225,7 +225,8 @@ TEST_F(PatchOptionsTest, ApplyRefusesADriverThatIsTDDrvItself) {
 TEST_F(PatchOptionsTest, ApplyEndedByASignalLeavesNoHiddenFile) {
   folder.writeFile("newcolor.in", defaultScript());
   const std::vector<std::string> names = folder.fileNames();
-  const std::pair<std::string, int> signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  const std::pair<std::string, int> signals[] = {
+      {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM}};
   for (const auto& [name, signal] : signals) {
     SCOPED_TRACE(name);
     PtySession session(withFault(piped({"--apply"}), "close:1:" + name + ":TD.DRV"));

@@ -15,7 +15,7 @@
 // of WORD's name, for it has no name of its own until it is linked in. The N-th call that counts,
 // from 1, fails with ERROR (ENOSPC, EIO, ...) and does nothing else, except a
 // close, which closes all the same as Linux does. Every other call goes
-// through unchanged. ERROR may also name a signal (SIGINT, SIGTERM, SIGHUP):
+// through unchanged. ERROR may also name a signal (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM):
 // the N-th call then raises it and, should the process live on, goes through.
 // tcsetattr counts every call, whatever WORD says: the terminal is not opened
 // by a name. A fault that cannot be read ends the process at once with status
@@ -71,7 +71,8 @@ _Noreturn static void refuse(const char* why, const char* setting) {
 static const struct {
   const char* name;
   int signal;
-} signalNames[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+} signalNames[] = {
+    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM}};
 
 static int signalNamed(const char* name) {
   for (size_t i = 0; i < sizeof signalNames / sizeof signalNames[0]; ++i) {
