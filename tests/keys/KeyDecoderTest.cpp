@@ -3,6 +3,7 @@
 #include "support/showKey.h"
 
 #include <array>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -315,12 +316,16 @@ TEST(KeyDecoderTest, WaitsForTheRestOfAKeyCutBetweenReads) {
   }
 }
 
+// The wait outlasts the gaps inside a key that a 9600-baud link leaves
+// (about a millisecond a byte) and stays under the tenth of a second where
+// an operator starts to notice that Esc lags.
 TEST(KeyDecoderTest, ALoneEscIsEscOnceTheWaitForMoreHasPassed) {
   KeyDecoder decoder("xterm-256color");
   decoder.push("\x1b");
   EXPECT_FALSE(decoder.next().has_value());
   EXPECT_TRUE(decoder.waitingForRest());
-  EXPECT_GT(decoder.restWait().count(), 0);
+  EXPECT_GE(decoder.restWait(), std::chrono::milliseconds(10));
+  EXPECT_LE(decoder.restWait(), std::chrono::milliseconds(100));
   EXPECT_EQ(showKey(decoder.force().value_or(refused)), "code 27");
   EXPECT_FALSE(decoder.next().has_value());
   EXPECT_FALSE(decoder.waitingForRest());
