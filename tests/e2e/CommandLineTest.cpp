@@ -5,6 +5,7 @@
 #include "VirtualTerminal.h"
 #include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/caseName.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace colorsetup {
 namespace {
 
 using testing::acceptDefaults;
+using testing::caseIdentifier;
 using testing::expectedScript;
 using testing::expectOrdinaryEnding;
 using testing::ProcessEnd;
@@ -119,7 +121,18 @@ TEST_P(CommandLineTest, AnswersWithoutTouchingTheTerminal) {
   EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "plain"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(cases()));
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& c) {
+                           // "--apply=" is a case apart from "--apply".
+                           std::string arguments;
+                           for (const std::string& argument : c.param.arguments) {
+                             for (const char character : argument) {
+                               arguments += character == '=' ? std::string(" equals ") : std::string(1, character);
+                             }
+                             arguments += ' ';
+                           }
+                           return caseIdentifier(arguments);
+                         });
 
 // Started elsewhere, the run finds the two files in the folder given and
 // writes the script there.

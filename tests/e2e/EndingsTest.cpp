@@ -3,6 +3,7 @@
 #include "RunEnding.h"
 #include "ScratchFolder.h"
 #include "VirtualTerminal.h"
+#include "support/caseName.h"
 #include "support/dialogueTexts.h"
 
 #include <csignal>
@@ -18,6 +19,7 @@ namespace colorsetup {
 namespace {
 
 using testing::acceptDefaults;
+using testing::byName;
 using testing::continueOrQuitShown;
 using testing::debuggerPrompt;
 using testing::expectBreakBelow;
@@ -191,8 +193,7 @@ TEST_P(EndingsTest, GivesTheTerminalBackAsItWas) {
   expectTerminalGivenBack(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWay, EndingsTest, ::testing::ValuesIn(allEndings()),
-                         [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWay, EndingsTest, ::testing::ValuesIn(allEndings()), byName);
 
 } // namespace
 } // namespace colorsetup

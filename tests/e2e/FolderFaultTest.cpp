@@ -4,6 +4,7 @@
 #include "ScratchFolder.h"
 #include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/caseName.h"
 #include "support/dialogueTexts.h"
 #include "support/rowText.h"
 
@@ -23,6 +24,7 @@ namespace colorsetup {
 namespace {
 
 using testing::asText;
+using testing::byName;
 using testing::confirmationPrompt;
 using testing::continueOrQuitShown;
 using testing::debuggerPrompt;
@@ -159,10 +161,7 @@ TEST_P(FolderChangeTest, AtTheConfirmationEndsWithTheReportOfTheStepThatFailed) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, FolderChangeTest, ::testing::ValuesIn(folderChanges),
-                         [](const ::testing::TestParamInfo<FolderChange>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Changes, FolderChangeTest, ::testing::ValuesIn(folderChanges), byName);
 
 // The files can no longer be tested there: the check asks for them as for
 // missing ones, until the operator quits.
@@ -279,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Links, ScriptNameLinkTest,
                                            LinkCase{"toAFolder", "newcolor.in", "target"},
                                            LinkCase{"dangling", "newcolor.in", "gone.txt"},
                                            LinkCase{"otherSpellingToAFile", "NEWCOLOR.IN", "target.txt"}),
-                         [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
+                         byName);
 
 } // namespace
 } // namespace colorsetup

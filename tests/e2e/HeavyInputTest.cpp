@@ -4,6 +4,7 @@
 #include "VirtualTerminal.h"
 #include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/caseName.h"
 #include "support/dialogueTexts.h"
 
 #include <chrono>
@@ -22,6 +23,7 @@
 namespace colorsetup {
 namespace {
 
+using testing::byName;
 using testing::firstQuestion;
 using namespace std::chrono_literals;
 using testing::acceptDefaults;
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeDuringInputTest,
                          ::testing::Values(Resize{"fewerColumnsAndRows", 20, 60, true},
                                            Resize{"oneColumnTooFew", 25, 79, true},
                                            Resize{"oneRowTooFew", 23, 80, true}, Resize{"larger", 30, 100, false}),
-                         [](const ::testing::TestParamInfo<Resize>& param) { return std::string(param.param.name); });
+                         byName);
 
 // Ten thousand keys arrive at once, far more than one read takes: each
 // group types a 7, moves back onto it and deletes it, so the line ends empty

@@ -2,6 +2,7 @@
 #include "PtySession.h"
 #include "ScratchFolder.h"
 #include "support/buildLocale.h"
+#include "support/caseName.h"
 #include "support/dialogueTexts.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace {
 
 using testing::bellsRung;
 using testing::buildLocale;
+using testing::byName;
 using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
@@ -111,12 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest,
                                            Locale{"C", false, U'?', "\u00e9", U' '},
                                            Locale{latin1Locale, true, U'?', "\xe9", U'\u00e9'},
                                            Locale{turkishLocale, true, U'?', "\xe9", U'\u00e9'}),
-                         [](const ::testing::TestParamInfo<Locale>& locale) {
-                           std::string name = locale.param.name;
-                           std::ranges::replace_if(
-                               name, [](char c) { return c == '.' || c == '-'; }, '_');
-                           return name;
-                         });
+                         byName);
 
 } // namespace
 } // namespace colorsetup

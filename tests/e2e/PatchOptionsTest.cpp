@@ -6,6 +6,7 @@
 #include "ports/ColorSettings.h"
 #include "support/ExpectedDriver.h"
 #include "support/ExpectedScript.h"
+#include "support/caseName.h"
 #include "support/dialogueTexts.h"
 #include "support/rowText.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using testing::acceptDefaults;
 using testing::asText;
+using testing::byName;
 using testing::expectedPatchedDriver;
 using testing::expectedScript;
 using testing::expectOrdinaryEnding;
@@ -169,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "colorsetup: 'TD.DRV': cannot write it: Disk full; it is as it was\n", true},
         ApplyFailure{"fileSizeLimitWithoutUnnamedFiles", defaultScript(), "open:1:EOPNOTSUPP:TD.DRV",
                      "colorsetup: 'TD.DRV': cannot write it: Disk full; it is as it was\n", true}),
-    [](const ::testing::TestParamInfo<ApplyFailure>& param) { return std::string(param.param.name); });
+    byName);
 
 // Once the new TD.DRV has taken the old one's place, no failure may claim
 // that the old one is still there: the folder's sync fails, or another
@@ -314,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, StartingColoursTest,
     ::testing::Values(StartingFile{"script", "old.in", {0x1F, 0x70, 0x4E, 0x2A, 9}, expectedScript},
                       StartingFile{"driver", "TD.DRV", {0x47, 0x5E, 0x31, 0x6F, 14}, patchedDriver}),
-    [](const ::testing::TestParamInfo<StartingFile>& param) { return std::string(param.param.name); });
+    byName);
 
 } // namespace
 } // namespace colorsetup

@@ -5,6 +5,7 @@
 #include "drawScreenSvg.h"
 #include "readScreenSvg.h"
 #include "screenshotOfFirstQuestion.h"
+#include "support/caseName.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace colorsetup {
 namespace {
 
+using testing::byName;
 using testing::PictureRect;
 using testing::PtySession;
 using testing::readScreenSvg;
@@ -159,9 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ScreenshotCursorTest,
                                            CursorCase{"underline", "\x1b[4 q", PictureRect{16, 13, 8, 2, "#0000AA"}},
                                            CursorCase{"bar", "\x1b[6 q", PictureRect{16, 0, 2, 16, "#0000AA"}},
                                            CursorCase{"hidden", "\x1b[?25l", std::nullopt}),
-                         [](const ::testing::TestParamInfo<CursorCase>& shape) {
-                           return std::string(shape.param.name);
-                         });
+                         byName);
 
 TEST(ScreenshotTest, RefusesAColourTheDisplayDoesNotHave) {
   for (const char* sequence : {"\x1b[38;5;200mX", "\x1b[48;2;1;2;3mX", "\x1b[39mX"}) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -102,6 +103,10 @@ std::unique_ptr<PtySession> startAtFirstQuestion(const ScratchFolder& folder) {
 
 std::string wayName(StallWay way) {
   return way == StallWay::flowControl ? "flowControl" : "notReading";
+}
+
+std::ostream& operator<<(std::ostream& out, StallWay way) {
+  return out << wayName(way);
 }
 
 using EndCase = std::tuple<StallWay, int>;

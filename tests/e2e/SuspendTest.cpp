@@ -4,12 +4,14 @@
 #include "ScratchFolder.h"
 #include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/caseName.h"
 #include "support/dialogueTexts.h"
 
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace colorsetup {
 namespace {
 
 using testing::acceptDefaults;
+using testing::byName;
 using testing::expectedScript;
 using testing::expectOrdinaryEnding;
 using testing::firstQuestion;
@@ -48,6 +51,8 @@ struct SuspendKey {
   const char* name;
   std::optional<cc_t> setting; // as `stty susp` leaves it; nothing for Ctrl+Z
   const char* bytes;
+
+  friend std::ostream& operator<<(std::ostream& out, const SuspendKey& key) { return out << key.name; }
 };
 
 // A folder with both files, and the session in it with the suspend key set.
@@ -133,7 +138,7 @@ TEST_P(SuspendTest, WithoutJobControlTheProgramGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Keys, SuspendTest,
                          ::testing::Values(SuspendKey{"CtrlZ", std::nullopt, "\x1a"},
                                            SuspendKey{"CtrlY", ctrlY, "\x19"}),
-                         [](const ::testing::TestParamInfo<SuspendKey>& key) { return std::string(key.param.name); });
+                         byName);
 
 // Where the suspend key is another, Ctrl+Z is a character like the others,
 // also where the terminal's description names it a key of its own (linux).

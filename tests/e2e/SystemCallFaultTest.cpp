@@ -5,6 +5,7 @@
 #include "VirtualTerminal.h"
 #include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/caseName.h"
 #include "support/dialogueTexts.h"
 #include "support/diskErrorClasses.h"
 #include "support/rowText.h"
@@ -25,6 +26,7 @@ namespace {
 
 using testing::acceptDefaults;
 using testing::asText;
+using testing::caseIdentifier;
 using testing::debuggerPrompt;
 using testing::DiskErrorClass;
 using testing::diskErrorClasses;
@@ -235,10 +237,7 @@ INSTANTIATE_TEST_SUITE_P(ReadWriteFlushClose, InterruptedCallTest,
                          ::testing::Values("read:1:EINTR:debug.com", "write:1:EINTR", "write:2:EINTR", "fsync:1:EINTR",
                                            "close:1:EINTR"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
-                           std::string name = param.param;
-                           std::ranges::replace_if(
-                               name, [](char c) { return c == ':' || c == '.'; }, '_');
-                           return name;
+                           return caseIdentifier(param.param);
                          });
 
 class NoUnnamedFileTest : public SystemCallFaultTest, public ::testing::WithParamInterface<const char*> {};

@@ -1,6 +1,7 @@
 #include "terminal/Charset.h"
 
-#include <cctype>
+#include "support/caseName.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -81,11 +82,7 @@ TEST_P(CharsetTest, SendsAndReadsThePcCharactersInTheCodeset) {
 
 INSTANTIATE_TEST_SUITE_P(Codesets, CharsetTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& c) {
-                           std::string name;
-                           for (const char character : std::string(c.param.codeset)) {
-                             name += std::isalnum(static_cast<unsigned char>(character)) != 0 ? character : '_';
-                           }
-                           return name;
+                           return testing::caseIdentifier(c.param.codeset);
                          });
 
 } // namespace
