@@ -23,7 +23,6 @@ constexpr int blinkingGreen = 18;
 
 void prepareScreen(TextScreen& screen) {
   screen.setColor(7, 0);
-  screen.hideKeyLine();
   screen.clearScreen();
 }
 

@@ -47,7 +47,6 @@ ScreenView TextScreen::view() const {
 
 void TextScreen::setColor(int foreground, int background) {
   require(foreground >= 0 && foreground <= 31 && background >= 0 && background <= 15);
-  foreground_ = foreground;
   background_ = background;
   attribute_ = attributeOf(foreground, background);
 }
@@ -60,8 +59,7 @@ void TextScreen::setBorder(int border) {
 void TextScreen::locate(std::optional<int> row, std::optional<int> column, std::optional<int> cursorVisible) {
   const int newRow = row.value_or(cursor_.position.row);
   const int newColumn = column.value_or(cursor_.position.column);
-  const int lastRow = keyLine_ ? screenRows - 1 : screenRows;
-  require(newRow >= 1 && newRow <= lastRow && newColumn >= 1 && newColumn <= screenColumns);
+  require(newRow >= 1 && newRow <= screenRows && newColumn >= 1 && newColumn <= screenColumns);
   if (cursorVisible) {
     cursor_.visible = *cursorVisible != 0;
   }
@@ -95,13 +93,6 @@ void TextScreen::clearScreen() {
     blankRow(row);
   }
   cursor_.position = {1, 1};
-}
-
-void TextScreen::hideKeyLine() {
-  if (keyLine_) {
-    keyLine_ = false;
-    blankRow(screenRows);
-  }
 }
 
 bool TextScreen::putChar(std::uint8_t code) {

@@ -28,7 +28,6 @@ public:
   void printLine(std::string_view text);
   void printSpaces(int count);
   void clearScreen();
-  void hideKeyLine();
 
   // These report whether rows 1 to 24 scrolled up one row.
   bool putChar(std::uint8_t code);
@@ -52,11 +51,9 @@ private:
   Speaker& speaker_;
   CellGrid cells_{};
   CursorState cursor_;
-  int foreground_ = 7;
   int background_ = 0;
   int border_ = 0;
   std::uint8_t attribute_ = 7;
-  bool keyLine_ = false;
 };
 
 } // namespace colorsetup

@@ -79,7 +79,6 @@ class PrerequisiteCheckTest : public ::testing::Test {
 protected:
   explicit PrerequisiteCheckTest(bool filesOnDisk = true) {
     screen.setColor(7, 0);
-    screen.hideKeyLine();
     screen.clearScreen();
     if (filesOnDisk) {
       memory.addFile("DEBUG.COM", {});
