@@ -41,7 +41,7 @@ void paintStartUpPreview(TextScreen& screen) {
   paintProtectedCursor(screen, 0, 3);
   paintUnprotectedCell(screen, 2, 0);
   paintUnprotectedCursor(screen, 8, 10);
-  applyBorder(screen, 0);
+  screen.setBorder(0);
 }
 
 void writeOnQuestionLine(TextScreen& screen, int column, std::string_view text) {
@@ -60,7 +60,7 @@ void paintPreviewOf(TextScreen& screen, const ColorSettings& settings) {
   for (const CellQuestion& question : cellQuestions) {
     paintCellArea(screen, question, settings.*question.field);
   }
-  applyBorder(screen, settings.border);
+  screen.setBorder(settings.border);
 }
 
 // An empty answer keeps the value in force.
@@ -78,7 +78,7 @@ void askCellColor(TextScreen& screen, LineInput& input, ColorSettings& settings,
 void askBorderColor(TextScreen& screen, LineInput& input, ColorSettings& settings) {
   writeOnQuestionLine(screen, questionColumn, borderQuestion);
   settings.border = chosenValue(enterColorNumber(screen, input, true), settings.border);
-  applyBorder(screen, settings.border);
+  screen.setBorder(settings.border);
 }
 
 void askAllColors(TextScreen& screen, LineInput& input, ColorSettings& settings) {

@@ -92,8 +92,4 @@ void paintUnprotectedCursor(TextScreen& screen, int foreground, int background) 
   screen.printLine("Unprotected Data and Cursor");
 }
 
-void applyBorder(TextScreen& screen, int border) {
-  screen.setBorder(border);
-}
-
 } // namespace colorsetup

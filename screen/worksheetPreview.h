@@ -16,7 +16,5 @@ void paintProtectedCells(TextScreen& screen, int foreground, int background);
 void paintProtectedCursor(TextScreen& screen, int foreground, int background);
 void paintUnprotectedCell(TextScreen& screen, int foreground, int background);
 void paintUnprotectedCursor(TextScreen& screen, int foreground, int background);
-// Changes no cell; the high-background flag follows the current background.
-void applyBorder(TextScreen& screen, int border);
 
 } // namespace colorsetup

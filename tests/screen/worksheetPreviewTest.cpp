@@ -279,7 +279,7 @@ TEST_F(WorksheetPreviewTest, BorderChangesNoCellAndCarriesTheHighBackgroundFlag)
     SCOPED_TRACE(::testing::Message() << c.foreground << " on " << c.background << ", border " << c.border);
     paintUnprotectedCursor(screen, c.foreground, c.background);
     const CellGrid before = model().grid();
-    applyBorder(screen, c.border);
+    screen.setBorder(c.border);
     EXPECT_TRUE(changedCells(before, model().grid()).empty());
     EXPECT_EQ(model().borderRegister(), c.borderRegister);
   }
