@@ -23,6 +23,8 @@ class Failure : public std::runtime_error {
 public:
   explicit Failure(const std::string& text, int location = 0) : std::runtime_error(text), location_(location) {}
 
+  // The number the report gives after "in line": the fixed location number
+  // of the step that failed, the same in every run, not a line of this code.
   [[nodiscard]] int location() const noexcept { return location_; }
 
 private:
