@@ -59,11 +59,11 @@ private:
       askContinueOrQuit();
     }
     // Only Enter ends the wait, whatever the prompt says; the line is ignored.
-    input_.inputLine(file.prompt, false);
+    input_.inputLine(file.prompt, PromptEnd::asGiven);
   }
 
   void askContinueOrQuit() {
-    const std::string answer = input_.inputLine(continueOrQuit, true);
+    const std::string answer = input_.inputLine(continueOrQuit, PromptEnd::questionMark);
     if (answer == "Q" || answer == "q") {
       throw RunEnded{};
     }

@@ -63,21 +63,16 @@ void paintPreviewOf(TextScreen& screen, const ColorSettings& settings) {
   screen.setBorder(settings.border);
 }
 
-// An empty answer keeps the value in force.
-int chosenValue(const ColorNumber& number, int current) {
-  return number.answer.empty() ? current : number.value;
-}
-
 // The area is painted again even when the answer kept its value.
 void askCellColor(TextScreen& screen, LineInput& input, ColorSettings& settings, const CellQuestion& question) {
   int& field = settings.*question.field;
-  field = chosenValue(enterColorNumber(screen, input, false), field);
+  field = enterColorNumber(screen, input, ColorNumberKind::cellAttribute).value_or(field);
   paintCellArea(screen, question, field);
 }
 
 void askBorderColor(TextScreen& screen, LineInput& input, ColorSettings& settings) {
   writeOnQuestionLine(screen, questionColumn, borderQuestion);
-  settings.border = chosenValue(enterColorNumber(screen, input, true), settings.border);
+  settings.border = enterColorNumber(screen, input, ColorNumberKind::borderColor).value_or(settings.border);
   screen.setBorder(settings.border);
 }
 
@@ -98,7 +93,7 @@ bool confirmed(TextScreen& screen, LineInput& input) {
   // The last question and up to eight characters of its answer.
   writeOnQuestionLine(screen, questionColumn, std::string(53, ' '));
   screen.locate(questionRow, questionColumn);
-  const std::string reply = input.inputLine(confirmationPrompt, false);
+  const std::string reply = input.inputLine(confirmationPrompt, PromptEnd::asGiven);
   return reply == "y" || reply == "Y";
 }
 

@@ -91,7 +91,7 @@ void typeAll(const std::uint8_t* data, std::size_t size) {
     screen.locate(1 + place % (screenRows - 1), 1 + place / 24 % 10 * 8);
     const PromptForm& form = linePrompts.at(place % linePrompts.size());
     try {
-      const std::string answer = input.inputLine(form.text, form.questionMark);
+      const std::string answer = input.inputLine(form.text, form.end);
       require(answer.size() <= longestAnswer, "an answer of more than 255 characters");
       const CursorState cursor = screen.view().cursor;
       require(!cursor.visible && cursor.position.column == 1,

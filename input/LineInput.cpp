@@ -18,8 +18,8 @@ constexpr std::array beep{Tone{1000, 1}, Tone{500, 1}};
 LineInput::LineInput(TextScreen& screen, Keyboard& keyboard, Speaker& speaker)
     : screen_(screen), keyboard_(keyboard), speaker_(speaker) {}
 
-std::string LineInput::inputLine(std::string_view prompt, bool questionMark) {
-  writePrompt(prompt, questionMark);
+std::string LineInput::inputLine(std::string_view prompt, PromptEnd end) {
+  writePrompt(prompt, end);
   for (;;) {
     const std::string line = readLine();
     screen_.newLine();
@@ -28,7 +28,7 @@ std::string LineInput::inputLine(std::string_view prompt, bool questionMark) {
     }
     writeText("?Redo from start");
     screen_.newLine();
-    writePrompt(prompt, questionMark);
+    writePrompt(prompt, end);
   }
 }
 
@@ -39,9 +39,9 @@ void LineInput::writeText(std::string_view text) {
   }
 }
 
-void LineInput::writePrompt(std::string_view prompt, bool questionMark) {
+void LineInput::writePrompt(std::string_view prompt, PromptEnd end) {
   writeText(prompt);
-  if (questionMark) {
+  if (end == PromptEnd::questionMark) {
     writeText("? ");
   }
 }

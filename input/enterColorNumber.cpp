@@ -1,9 +1,8 @@
 #include "input/enterColorNumber.h"
 
 #include <algorithm>
-#include <optional>
+#include <string>
 #include <string_view>
-#include <utility>
 
 namespace colorsetup {
 
@@ -60,13 +59,13 @@ std::optional<std::string_view> refusalOf(std::string_view answer, const Bound& 
 
 } // namespace
 
-ColorNumber enterColorNumber(TextScreen& screen, LineInput& input, bool borderQuestion) {
-  const Bound& bound = borderQuestion ? borderBound : cellBound;
+std::optional<int> enterColorNumber(TextScreen& screen, LineInput& input, ColorNumberKind kind) {
+  const Bound& bound = kind == ColorNumberKind::borderColor ? borderBound : cellBound;
   for (;;) {
     screen.locate(answerRow, promptColumn);
-    std::string answer = input.inputLine(" ", false);
+    const std::string answer = input.inputLine(" ", PromptEnd::asGiven);
     if (answer.empty()) {
-      return {};
+      return std::nullopt;
     }
     eraseAttempt(screen);
     if (const auto refusal = refusalOf(answer, bound)) {
@@ -74,8 +73,7 @@ ColorNumber enterColorNumber(TextScreen& screen, LineInput& input, bool borderQu
       screen.printLine(*refusal);
       continue;
     }
-    const int value = valueWithin(answer, bound.largest);
-    return {std::move(answer), value};
+    return valueWithin(answer, bound.largest);
   }
 }
 

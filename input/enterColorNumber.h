@@ -3,19 +3,19 @@
 #include "input/LineInput.h"
 #include "screen/TextScreen.h"
 
-#include <string>
+#include <cstdint>
+#include <optional>
 
 namespace colorsetup {
 
-struct ColorNumber {
-  std::string answer; // empty when the operator gave none: the value in force stays
-  int value = 0;      // 0 up to the bound; meaningful only with an answer
-};
+// What a colour number is for, which sets its bound.
+enum class ColorNumberKind : std::uint8_t { cellAttribute, borderColor };
 
-// Asks for a colour number at row 21, column 60, to the right of the caller's
-// question, until the answer is empty or a number from 0 up to the bound: 15
-// for the border, 127 for a cell attribute. Refusals are explained on row 23.
+// Asks for a colour number right of the caller's question until the answer
+// is empty or a number from 0 up to the bound: 127 for a cell attribute, 15
+// for the border. Refusals are explained at the message place. Returns the
+// number, or nothing for an empty answer, which keeps the value in force.
 // Writes in the caller's colour.
-ColorNumber enterColorNumber(TextScreen& screen, LineInput& input, bool borderQuestion);
+std::optional<int> enterColorNumber(TextScreen& screen, LineInput& input, ColorNumberKind kind);
 
 } // namespace colorsetup

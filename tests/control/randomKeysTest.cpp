@@ -291,6 +291,14 @@ public:
   [[nodiscard]] const Key& lastKey() const { return lastKey_; }
   [[nodiscard]] const Reading& reading() const { return reading_; }
   [[nodiscard]] int readingsInCall() const { return readingsInCall_; }
+  // The answer of the line at the last Enter, where the screen showed the
+  // whole line and it made one; the blanks after it are the screen's.
+  [[nodiscard]] std::optional<std::string> answerOnScreen() const {
+    if (!enter_ || !enter_->lineOnScreen || !*enter_->lineOnScreen) {
+      return std::nullopt;
+    }
+    return withoutTrailingBlanks(**enter_->lineOnScreen);
+  }
 
 private:
   void lookAtScreen() {
@@ -523,9 +531,9 @@ TEST(RandomKeys, TheLineInputKeepsItsLineInItsFieldAndReturnsWhatTheScreenShows)
       const ScreenPosition place{1 + roll(rng, screenRows - 1), 1 + roll(rng, screenColumns)};
       screen.locate(place.row, place.column);
       const PromptForm& form = linePrompts.at(static_cast<std::size_t>(roll(rng, linePrompts.size())));
-      keys.beginCall(std::string(form.text) + (form.questionMark ? "? " : ""), place);
+      keys.beginCall(std::string(form.text) + (form.end == PromptEnd::questionMark ? "? " : ""), place);
       try {
-        const std::string answer = input.inputLine(form.text, form.questionMark);
+        const std::string answer = input.inputLine(form.text, form.end);
         keys.checkReturn(answer);
       } catch (const RunEnded&) {
         keys.checkBreak(1);
@@ -539,16 +547,21 @@ TEST(RandomKeys, TheLineInputKeepsItsLineInItsFieldAndReturnsWhatTheScreenShows)
   });
 }
 
-bool isNumberAnswer(const ColorNumber& number, bool borderQuestion) {
-  if (number.answer.empty()) {
-    return true;
-  }
-  if (!std::ranges::all_of(number.answer, [](char c) { return c >= '0' && c <= '9'; })) {
+// A number within the bound, or none for an empty answer; where the screen
+// showed the answer, the number it spells.
+bool isNumberAnswer(std::optional<int> number, const std::optional<std::string>& onScreen, ColorNumberKind kind) {
+  const int bound = kind == ColorNumberKind::borderColor ? 15 : 127;
+  if (number && (*number < 0 || *number > bound)) {
     return false;
   }
-  const std::string digits = number.answer.substr(std::min(number.answer.find_first_not_of('0'), number.answer.size()));
-  const int bound = borderQuestion ? 15 : 127;
-  return digits.size() <= 3 && std::stoi("0" + digits) == number.value && number.value <= bound;
+  if (!onScreen || !number) {
+    return !onScreen || onScreen->empty();
+  }
+  if (!std::ranges::all_of(*onScreen, [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const std::string digits = onScreen->substr(std::min(onScreen->find_first_not_of('0'), onScreen->size()));
+  return digits.size() <= 3 && std::stoi("0" + digits) == *number;
 }
 
 bool isNumberRefusal(const std::string& messageCells) {
@@ -582,12 +595,13 @@ TEST(RandomKeys, TheNumberEntryReturnsOnlyNumbersInRangeAndExplainsEveryRefusal)
     LineInput input(screen, keys, speaker);
     screen.setColor(7, 0);
     while (!keys.spent()) {
-      const bool border = roll(rng, 5) == 0;
+      const ColorNumberKind kind = roll(rng, 5) == 0 ? ColorNumberKind::borderColor : ColorNumberKind::cellAttribute;
       keys.beginCall(" ");
       try {
-        const ColorNumber number = enterColorNumber(screen, input, border);
-        if (!isNumberAnswer(number, border)) {
-          fault("the number entry returned \"" + number.answer + "\" as " + std::to_string(number.value));
+        const std::optional<int> number = enterColorNumber(screen, input, kind);
+        if (!isNumberAnswer(number, keys.answerOnScreen(), kind)) {
+          fault("the number entry returned " + (number ? std::to_string(*number) : "none") + " for \"" +
+                keys.answerOnScreen().value_or("?") + "\"");
         }
       } catch (const RunEnded&) {
         keys.checkBreak(1);
@@ -618,8 +632,8 @@ TEST(RandomKeys, ARefusedNumberIsAskedAgainWithItsMessage) {
     screen.setColor(7, 0);
     while (!keys.spent()) {
       keys.beginCall(" ");
-      const ColorNumber number = enterColorNumber(screen, input, roll(rng, 2) == 0);
-      if (!number.answer.empty() && display.text(23, 16, 32) != std::string(32, ' ')) {
+      const ColorNumberKind kind = roll(rng, 2) == 0 ? ColorNumberKind::borderColor : ColorNumberKind::cellAttribute;
+      if (enterColorNumber(screen, input, kind) && display.text(23, 16, 32) != std::string(32, ' ')) {
         fault("an accepted number left the message \"" + display.text(23, 16, 32) + "\"");
       }
     }

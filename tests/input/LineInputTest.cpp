@@ -58,7 +58,7 @@ protected:
   std::string askNumber() { return askAt(21, 60, " "); }
   std::string askAt(int row, int column, std::string_view prompt = "") {
     screen.locate(row, column);
-    return input.inputLine(prompt, false);
+    return input.inputLine(prompt, PromptEnd::asGiven);
   }
   SnapshotKeyboard& pressTimes(Key key, int times) {
     for (int i = 0; i < times; ++i) {
@@ -90,7 +90,7 @@ TEST_F(LineInputTest, QuestionMarkFollowsThePromptWithABlank) {
   const std::string_view prompt = "Do you wish to continue or quit? (C/Q) ";
   screen.locate(3, 5);
   keys.line("Q");
-  EXPECT_EQ(input.inputLine(prompt, true), "Q");
+  EXPECT_EQ(input.inputLine(prompt, PromptEnd::questionMark), "Q");
   EXPECT_EQ(model().text(3, 5, 42), std::string(prompt) + "? Q");
   EXPECT_EQ(model().cell(3, 5 + 41).code, 'Q');
 }
@@ -336,7 +336,7 @@ TEST_F(LineInputTest, EnterTakesTheWholeLineAndEndsTheCursorsRow) {
 TEST_F(LineInputTest, UnacceptableLineIsAnsweredWithRedoAndThePromptInColumnOne) {
   keys.line("1,2").line("\"a\" b").line("c");
   screen.locate(19, 30);
-  EXPECT_EQ(input.inputLine("Go on", true), "c");
+  EXPECT_EQ(input.inputLine("Go on", PromptEnd::questionMark), "c");
   EXPECT_EQ(model().text(19, 30, 11), "Go on? 1,2 ");
   EXPECT_EQ(model().text(20, 1, 17), "?Redo from start ");
   EXPECT_EQ(model().text(21, 1, 13), "Go on? \"a\" b ");

@@ -5,6 +5,7 @@
 #include "support/SnapshotKeyboard.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,8 @@ using testing::MemoryDisplay;
 using testing::RecordingSpeaker;
 using testing::SnapshotKeyboard;
 
-constexpr bool cell = false;
-constexpr bool border = true;
+constexpr ColorNumberKind cell = ColorNumberKind::cellAttribute;
+constexpr ColorNumberKind border = ColorNumberKind::borderColor;
 constexpr std::string_view question = "Choose the Protected Data Cell Color     ";
 // What an earlier attempt might have left on row 23, columns 16 to 48.
 constexpr std::string_view leftover = "################################|";
@@ -49,34 +50,30 @@ protected:
   LineInput input{screen, keyboard, speaker};
 };
 
-TEST_F(EnterColorNumberTest, AcceptedAnswersGiveTheirTextAndValue) {
+// An empty answer gives no number: the caller keeps the value in force.
+TEST_F(EnterColorNumberTest, AcceptedAnswersGiveTheirNumberOrNone) {
   struct Case {
     std::string typed;
-    std::string answer;
-    int value;
-    bool borderQuestion;
+    std::optional<int> number;
+    ColorNumberKind kind;
   };
   const Case cases[] = {
-      {"", "", 0, cell},
-      {"     ", "", 0, cell},
-      {"\"\"", "", 0, border},
-      {"  42  ", "42", 42, cell},
-      {"007", "007", 7, cell},
-      {"0", "0", 0, border},
-      {"\"12\"", "12", 12, cell},
-      {"127", "127", 127, cell},
-      {"15", "15", 15, border},
-      {std::string(254, '0') + "7", std::string(254, '0') + "7", 7, cell},
-      {std::string(254, '0') + "9", std::string(254, '0') + "9", 9, border},
+      {"", std::nullopt, cell},
+      {"     ", std::nullopt, cell},
+      {"\"\"", std::nullopt, border},
+      {"  42  ", 42, cell},
+      {"007", 7, cell},
+      {"0", 0, border},
+      {"\"12\"", 12, cell},
+      {"127", 127, cell},
+      {"15", 15, border},
+      {std::string(254, '0') + "7", 7, cell},
+      {std::string(254, '0') + "9", 9, border},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     keyboard.line(c.typed);
-    const ColorNumber result = enterColorNumber(screen, input, c.borderQuestion);
-    EXPECT_EQ(result.answer, c.answer);
-    if (!c.answer.empty()) {
-      EXPECT_EQ(result.value, c.value);
-    }
+    EXPECT_EQ(enterColorNumber(screen, input, c.kind), c.number);
     EXPECT_TRUE(keyboard.empty()) << "asked again";
   }
   EXPECT_TRUE(speaker.signals.empty());
@@ -90,7 +87,7 @@ TEST_F(EnterColorNumberTest, RefusedAnswersShowTheirMessageAndAskAgain) {
   const std::string upTo15 = "Pick a number between 0 and 15";
   struct Case {
     std::string typed;
-    bool borderQuestion;
+    ColorNumberKind kind;
     std::string message;
   };
   const Case cases[] = {
@@ -115,8 +112,7 @@ TEST_F(EnterColorNumberTest, RefusedAnswersShowTheirMessageAndAskAgain) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     keyboard.snapshots.clear();
     keyboard.line(c.typed).look().line("");
-    const ColorNumber result = enterColorNumber(screen, input, c.borderQuestion);
-    EXPECT_EQ(result.answer, "");
+    EXPECT_EQ(enterColorNumber(screen, input, c.kind), std::nullopt);
     EXPECT_TRUE(keyboard.empty());
     ASSERT_EQ(keyboard.snapshots.size(), 1U);
     const MemoryDisplay& asked = keyboard.snapshots.front();
@@ -159,9 +155,7 @@ TEST_F(EnterColorNumberTest, EachAttemptStartsFromErasedPlaces) {
 // the entry erases only its own two places.
 TEST_F(EnterColorNumberTest, RedoFromStartLeavesTheLineInputsTexts) {
   keyboard.line("1,2").line("5");
-  const ColorNumber result = enterColorNumber(screen, input, cell);
-  EXPECT_EQ(result.answer, "5");
-  EXPECT_EQ(result.value, 5);
+  EXPECT_EQ(enterColorNumber(screen, input, cell), 5);
   EXPECT_EQ(model().text(21, 60, 4), "    ");
   EXPECT_EQ(model().text(22, 1, 17), "?Redo from start ");
   EXPECT_EQ(model().text(23, 1, 2), " 5");

@@ -370,7 +370,7 @@ TEST(DecoderFuzz, UnknownKeysAreRefusedKeys) {
     }
     LineInput input(screen, keyboard, speaker);
     const std::string shown = ::testing::PrintToString(sent.bytes.substr(0, 24));
-    EXPECT_EQ(input.inputLine("", false), "abc") << shown;
+    EXPECT_EQ(input.inputLine("", PromptEnd::asGiven), "abc") << shown;
     EXPECT_EQ(speaker.signals.size(), sent.keys) << shown << " gave " << showKeys(keys);
     EXPECT_TRUE(keyboard.empty()) << shown;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "input/LineInput.h"
+
 #include <array>
 #include <string_view>
 
@@ -7,15 +9,15 @@ namespace colorsetup::testing {
 
 struct PromptForm {
   std::string_view text;
-  bool questionMark;
+  PromptEnd end;
 };
 
 // The forms of prompt the line input is used with, and an empty one.
 inline constexpr std::array linePrompts{
-    PromptForm{" ", false},
-    PromptForm{"", false},
-    PromptForm{"Are you satisfied with the colors?  ", false},
-    PromptForm{"Do you wish to continue or quit? (C/Q) ", true},
+    PromptForm{" ", PromptEnd::asGiven},
+    PromptForm{"", PromptEnd::asGiven},
+    PromptForm{"Are you satisfied with the colors?  ", PromptEnd::asGiven},
+    PromptForm{"Do you wish to continue or quit? (C/Q) ", PromptEnd::questionMark},
 };
 
 } // namespace colorsetup::testing
