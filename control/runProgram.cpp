@@ -9,6 +9,7 @@
 #include "ports/RunEnded.h"
 #include "ports/fileNames.h"
 #include "screen/TextScreen.h"
+#include "screen/dialogueLayout.h"
 
 #include <string>
 #include <string_view>
@@ -27,7 +28,7 @@ void prepareScreen(TextScreen& screen) {
 }
 
 void finish(TextScreen& screen, Disk& disk, const ColorSettings& settings) {
-  screen.locate(24, 25, 0);
+  screen.locate(dialogue::waitingMessagePlace, 0);
   screen.setColor(blinkingGreen, 0);
   screen.printText(waitingMessage);
   screen.present(); // stands while the script is written, whether that succeeds or not

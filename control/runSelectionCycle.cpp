@@ -1,6 +1,7 @@
 #include "control/runSelectionCycle.h"
 
 #include "input/enterColorNumber.h"
+#include "screen/dialogueLayout.h"
 #include "screen/drawAttributeChart.h"
 #include "screen/worksheetPreview.h"
 
@@ -11,9 +12,6 @@ namespace colorsetup {
 
 namespace {
 
-constexpr int questionRow = 21;
-constexpr int questionColumn = 16;
-constexpr int waitColumn = 75;
 constexpr int blinkingRed = 20;
 
 struct CellQuestion {
@@ -22,16 +20,12 @@ struct CellQuestion {
   void (*repaint)(TextScreen&, int, int);
 };
 
-// Each text covers the one before it, so the question line needs no clearing
-// between them.
 constexpr CellQuestion cellQuestions[] = {
-    {"Choose the Protected Data Cell Color     ", &ColorSettings::protectedCell, paintProtectedCells},
-    {"Choose the Protected Data and Cursor Color", &ColorSettings::protectedCursor, paintProtectedCursor},
-    {"Choose the Unprotected Data Cell Color    ", &ColorSettings::unprotectedCell, paintUnprotectedCell},
-    {"Choose the Unprotected Data and Cursor Color", &ColorSettings::unprotectedCursor, paintUnprotectedCursor},
+    {dialogue::cellQuestions[0], &ColorSettings::protectedCell, paintProtectedCells},
+    {dialogue::cellQuestions[1], &ColorSettings::protectedCursor, paintProtectedCursor},
+    {dialogue::cellQuestions[2], &ColorSettings::unprotectedCell, paintUnprotectedCell},
+    {dialogue::cellQuestions[3], &ColorSettings::unprotectedCursor, paintUnprotectedCursor},
 };
-constexpr std::string_view borderQuestion = "Choose the a color for the Boarder          ";
-constexpr std::string_view confirmationPrompt = "Are you satisfied with the colors?  ";
 
 // Fixed pairs rather than the settings: the last one's background 10 shows
 // as 2 in the cells but leaves the high-background flag in the border
@@ -44,9 +38,9 @@ void paintStartUpPreview(TextScreen& screen) {
   screen.setBorder(0);
 }
 
-void writeOnQuestionLine(TextScreen& screen, int column, std::string_view text) {
+void writeOnQuestionLine(TextScreen& screen, ScreenPosition place, std::string_view text) {
   screen.setColor(7, 0);
-  screen.locate(questionRow, column);
+  screen.locate(place);
   screen.printLine(text);
 }
 
@@ -71,17 +65,17 @@ void askCellColor(TextScreen& screen, LineInput& input, ColorSettings& settings,
 }
 
 void askBorderColor(TextScreen& screen, LineInput& input, ColorSettings& settings) {
-  writeOnQuestionLine(screen, questionColumn, borderQuestion);
+  writeOnQuestionLine(screen, dialogue::questionPlace, dialogue::borderQuestion);
   settings.border = enterColorNumber(screen, input, ColorNumberKind::borderColor).value_or(settings.border);
   screen.setBorder(settings.border);
 }
 
 void askAllColors(TextScreen& screen, LineInput& input, ColorSettings& settings) {
   for (const CellQuestion& question : cellQuestions) {
-    writeOnQuestionLine(screen, questionColumn, question.text);
+    writeOnQuestionLine(screen, dialogue::questionPlace, question.text);
     if (&question == &cellQuestions[0]) {
       // Takes away the previous pass's "WAIT".
-      writeOnQuestionLine(screen, waitColumn, "    ");
+      writeOnQuestionLine(screen, dialogue::waitMarkPlace, std::string(dialogue::waitMarkEraseWidth, ' '));
     }
     askCellColor(screen, input, settings, question);
   }
@@ -91,16 +85,16 @@ void askAllColors(TextScreen& screen, LineInput& input, ColorSettings& settings)
 // Only exactly "y" or "Y" confirms.
 bool confirmed(TextScreen& screen, LineInput& input) {
   // The last question and up to eight characters of its answer.
-  writeOnQuestionLine(screen, questionColumn, std::string(53, ' '));
-  screen.locate(questionRow, questionColumn);
-  const std::string reply = input.inputLine(confirmationPrompt, PromptEnd::asGiven);
+  writeOnQuestionLine(screen, dialogue::questionPlace, std::string(dialogue::questionLineEraseWidth, ' '));
+  screen.locate(dialogue::questionPlace);
+  const std::string reply = input.inputLine(dialogue::confirmationPrompt, PromptEnd::asGiven);
   return reply == "y" || reply == "Y";
 }
 
 void showWait(TextScreen& screen) {
   screen.setColor(blinkingRed, 0);
-  screen.locate(questionRow, waitColumn);
-  screen.printLine("WAIT");
+  screen.locate(dialogue::waitMarkPlace);
+  screen.printLine(dialogue::waitMark);
   screen.present(); // while the chart is drawn again
 }
 

@@ -1,5 +1,7 @@
 #include "input/enterColorNumber.h"
 
+#include "screen/dialogueLayout.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -8,18 +10,13 @@ namespace colorsetup {
 
 namespace {
 
-constexpr int answerRow = 21;
-constexpr int promptColumn = 60;
-constexpr int messageRow = 23;
-constexpr int messageColumn = 16;
-
 struct Bound {
   int largest;
   std::string_view refusal;
 };
 
-constexpr Bound cellBound{127, "Pick a number between 0 and 127"};
-constexpr Bound borderBound{15, "Pick a number between 0 and 15"};
+constexpr Bound cellBound{127, dialogue::cellBoundRefusal};
+constexpr Bound borderBound{15, dialogue::borderBoundRefusal};
 
 bool isDigit(char character) {
   return character >= '0' && character <= '9';
@@ -41,15 +38,15 @@ int valueWithin(std::string_view digits, int largest) {
 // The prompt's blank with the first three characters of the answer, and the
 // longest message.
 void eraseAttempt(TextScreen& screen) {
-  screen.locate(answerRow, promptColumn);
-  screen.printLine("    ");
-  screen.locate(messageRow, messageColumn);
-  screen.printLine(std::string(32, ' '));
+  screen.locate(dialogue::answerPlace);
+  screen.printLine(std::string(dialogue::answerEraseWidth, ' '));
+  screen.locate(dialogue::messagePlace);
+  screen.printLine(std::string(dialogue::messageEraseWidth, ' '));
 }
 
 std::optional<std::string_view> refusalOf(std::string_view answer, const Bound& bound) {
   if (!std::ranges::all_of(answer, isDigit)) {
-    return "Pick numbers only";
+    return dialogue::notDigitsRefusal;
   }
   if (valueWithin(answer, bound.largest) > bound.largest) {
     return bound.refusal;
@@ -62,14 +59,14 @@ std::optional<std::string_view> refusalOf(std::string_view answer, const Bound& 
 std::optional<int> enterColorNumber(TextScreen& screen, LineInput& input, ColorNumberKind kind) {
   const Bound& bound = kind == ColorNumberKind::borderColor ? borderBound : cellBound;
   for (;;) {
-    screen.locate(answerRow, promptColumn);
-    const std::string answer = input.inputLine(" ", PromptEnd::asGiven);
+    screen.locate(dialogue::answerPlace);
+    const std::string answer = input.inputLine(dialogue::answerPrompt, PromptEnd::asGiven);
     if (answer.empty()) {
       return std::nullopt;
     }
     eraseAttempt(screen);
     if (const auto refusal = refusalOf(answer, bound)) {
-      screen.locate(messageRow, messageColumn);
+      screen.locate(dialogue::messagePlace);
       screen.printLine(*refusal);
       continue;
     }

@@ -24,6 +24,9 @@ public:
   // An omitted row or column keeps the cursor's own; cursorVisible 0 hides
   // the cursor, any other value shows it.
   void locate(std::optional<int> row, std::optional<int> column, std::optional<int> cursorVisible = std::nullopt);
+  void locate(ScreenPosition place, std::optional<int> cursorVisible = std::nullopt) {
+    locate(place.row, place.column, cursorVisible);
+  }
   void printText(std::string_view text);
   void printLine(std::string_view text);
   void printSpaces(int count);

@@ -1,13 +1,13 @@
 #include "screen/drawAttributeChart.h"
 
+#include "screen/dialogueLayout.h"
+
 #include <string>
 
 namespace colorsetup {
 
 namespace {
 
-constexpr int firstRow = 12;
-constexpr int firstColumn = 16;
 constexpr int backgrounds = 8;
 constexpr int foregrounds = 16;
 
@@ -23,7 +23,7 @@ std::string cellText(int number) {
 void drawAttributeChart(TextScreen& screen) {
   int number = 0;
   for (int background = 0; background < backgrounds; ++background) {
-    screen.locate(firstRow + background, firstColumn);
+    screen.locate(dialogue::chartPlace.row + background, dialogue::chartPlace.column);
     for (int foreground = 0; foreground < foregrounds; ++foreground) {
       screen.setColor(foreground, background);
       screen.printText(cellText(number));
@@ -32,7 +32,7 @@ void drawAttributeChart(TextScreen& screen) {
     // After the sixteenth cell the cursor stands in column 80; the line end
     // takes it down a row, and the chart's left edge is found again there.
     screen.printLine("");
-    screen.locate(std::nullopt, firstColumn);
+    screen.locate(std::nullopt, dialogue::chartPlace.column);
   }
 }
 
