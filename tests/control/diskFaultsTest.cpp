@@ -27,17 +27,13 @@ using testing::expectedScript;
 using testing::fullRow;
 using testing::MemoryDisk;
 using testing::MemoryDisplay;
+using testing::oldScript;
 using testing::RecordingSpeaker;
 using testing::ScriptedKeyboard;
 using testing::SnapshotKeyboard;
 using testing::waitingMessage;
 
 constexpr std::uint8_t blinkingGreenOnBlack = 130;
-
-// What an earlier run left: a whole script for other colours.
-MemoryDisk::Bytes oldScript() {
-  return expectedScript({1, 2, 3, 4, 5});
-}
 
 void addPrerequisites(MemoryDisk& disk) {
   disk.addFile("DEBUG.COM", {});

@@ -7,6 +7,7 @@
 #include "support/caseName.h"
 #include "support/dialogueTexts.h"
 #include "support/rowText.h"
+#include "support/sorted.h"
 
 #include <algorithm>
 #include <array>
@@ -35,21 +36,13 @@ using testing::acceptDefaults;
 using testing::expectedScript;
 using testing::expectFailureReport;
 using testing::expectOrdinaryEnding;
+using testing::oldScript;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::sessionIn;
 using testing::SessionOptions;
+using testing::sorted;
 using testing::waitForPrompt;
-
-std::vector<std::string> sorted(std::vector<std::string> names) {
-  std::ranges::sort(names);
-  return names;
-}
-
-// What an earlier run left: a whole script for other colours.
-std::vector<std::uint8_t> oldScript() {
-  return expectedScript({1, 2, 3, 4, 5});
-}
 
 // Answers the five questions with empty lines and stops at the confirmation.
 bool reachConfirmation(PtySession& session) {

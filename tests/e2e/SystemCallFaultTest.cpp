@@ -9,6 +9,7 @@
 #include "support/dialogueTexts.h"
 #include "support/diskErrorClasses.h"
 #include "support/rowText.h"
+#include "support/sorted.h"
 
 #include <algorithm>
 #include <array>
@@ -36,20 +37,12 @@ using testing::expectFailureReport;
 using testing::expectOrdinaryEnding;
 using testing::firstQuestion;
 using testing::fullRow;
+using testing::oldScript;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::SessionOptions;
+using testing::sorted;
 using testing::waitForPrompt;
-
-std::vector<std::string> sorted(std::vector<std::string> names) {
-  std::ranges::sort(names);
-  return names;
-}
-
-// What an earlier run left: a whole script for other colours.
-std::vector<std::uint8_t> oldScript() {
-  return expectedScript({1, 2, 3, 4, 5});
-}
 
 // The program in its folder with the fault library preloaded (after the
 // sanitizers' runtime, where the build has one) and told which call to fail.

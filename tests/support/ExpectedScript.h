@@ -65,4 +65,9 @@ inline std::vector<std::uint8_t> expectedScript(const ColorSettings& settings) {
   return {text.begin(), text.end()};
 }
 
+// What an earlier run left: a whole script for other colours.
+inline std::vector<std::uint8_t> oldScript() {
+  return expectedScript({1, 2, 3, 4, 5});
+}
+
 } // namespace colorsetup::testing
