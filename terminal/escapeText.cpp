@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace colorsetup {
 
@@ -69,24 +72,74 @@ void appendEscaped(std::string& out, std::string_view bytes) {
   }
 }
 
+// One character of an outside text as it is shown, and the columns it takes
+// at most. A character of three or four bytes in UTF-8 may be a wide one, so
+// it counts as two: a text measured so never runs past its room, whatever
+// the locale.
+struct ShownCharacter {
+  std::string text;
+  std::size_t columns;
+};
+
+std::size_t columnsOf(std::string_view character) {
+  return character.size() <= 2 ? 1 : 2;
+}
+
+std::vector<ShownCharacter> shownCharacters(std::string_view text) {
+  std::vector<ShownCharacter> shown;
+  while (!text.empty()) {
+    const std::size_t length = characterLength(text);
+    const std::string_view character = text.substr(0, length == 0 ? 1 : length);
+    const bool escaped = length == 0 || isC1Control(character) || (length == 1 && isC0OrDelete(character[0]));
+    ShownCharacter one{std::string(character), columnsOf(character)};
+    if (escaped) {
+      one.text.clear();
+      appendEscaped(one.text, character);
+      one.columns = one.text.size();
+    } else if (character == "\\") {
+      one = {"\\\\", 2};
+    }
+    shown.push_back(std::move(one));
+    text.remove_prefix(character.size());
+  }
+  return shown;
+}
+
 } // namespace
 
 std::string escapeText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t length = characterLength(text);
-    const std::string_view character = text.substr(0, length == 0 ? 1 : length);
-    if (length == 0 || isC1Control(character) || (length == 1 && isC0OrDelete(character[0]))) {
-      appendEscaped(out, character);
-    } else if (character == "\\") {
-      out += "\\\\";
-    } else {
-      out += character;
-    }
-    text.remove_prefix(character.size());
+  for (const ShownCharacter& character : shownCharacters(text)) {
+    out += character.text;
   }
   return out;
+}
+
+std::string escapeTextWithin(std::string_view text, std::size_t columns) {
+  const std::vector<ShownCharacter> shown = shownCharacters(text);
+  std::size_t width = 0;
+  for (const ShownCharacter& character : shown) {
+    width += character.columns;
+  }
+  if (width <= columns) {
+    return escapeText(text);
+  }
+  constexpr std::string_view gap = "...";
+  const std::size_t room = columns > gap.size() ? columns - gap.size() : 0;
+  std::size_t tailColumns = room / 2;
+  std::size_t headColumns = room - tailColumns;
+  std::string head;
+  for (auto character = shown.begin(); character->columns <= headColumns; ++character) {
+    head += character->text;
+    headColumns -= character->columns;
+  }
+  std::string tail;
+  for (auto character = shown.rbegin(); character->columns <= tailColumns; ++character) {
+    tail.insert(0, character->text);
+    tailColumns -= character->columns;
+  }
+  return head + std::string(gap) + tail;
 }
 
 } // namespace colorsetup

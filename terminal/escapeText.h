@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace colorsetup {
 // bytes that are not UTF-8 are shown as \xHH, a backslash as \\, so that the
 // message cannot drive the terminal that shows it and still tells the bytes.
 std::string escapeText(std::string_view text);
+
+// The same, in at most `columns` columns: a text too wide gives up its middle
+// to "...", keeping both ends, which tell the most of a path.
+std::string escapeTextWithin(std::string_view text, std::size_t columns);
 
 } // namespace colorsetup

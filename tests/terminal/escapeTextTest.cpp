@@ -42,5 +42,34 @@ TEST(escapeText, ShowsWhatCouldDriveTheTerminalAsBytesAndLeavesTheRest) {
   }
 }
 
+struct FittedCase {
+  std::string_view text;
+  std::size_t columns;
+  std::string_view shown;
+};
+
+// A text too wide loses its middle, never half of a character or of an
+// escape, and a character that may be wide counts as two columns.
+TEST(escapeText, WithinColumnsGivesUpTheMiddle) {
+  for (const auto& [text, columns, shown] : {
+           FittedCase{"/home/ann/sheet", 15, "/home/ann/sheet"},
+           FittedCase{"", 3, ""},
+           FittedCase{"abcdefghijk", 10, "abcd...ijk"},
+           FittedCase{"abcdefghijkl", 11, "abcd...ijkl"},
+           FittedCase{"a\x1b"
+                      "bcdefgh",
+                      10, "a...fgh"},
+           FittedCase{"abcdefg\x1b", 11, "abcdefg\\x1b"},
+           FittedCase{"abcdefg\x1b", 10, "abcd..."},
+           FittedCase{"ab\\cdefghij", 10, "ab\\\\...hij"},
+           FittedCase{"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa4\xc3\xb6\xc3\xbc", 6,
+                      "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa4\xc3\xb6\xc3\xbc"},
+           FittedCase{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe8\xa1\xa8", 9, "\xe6\x97\xa5...\xe8\xa1\xa8"},
+       }) {
+    const std::string fitted = escapeTextWithin(text, columns);
+    EXPECT_EQ(fitted, shown) << testing::PrintToString(std::string(text)) << " in " << columns;
+  }
+}
+
 } // namespace
 } // namespace colorsetup
