@@ -74,9 +74,8 @@ void refuseDriverAsCopy(Disk& disk) {
 }
 
 std::string summary(const PatchedDriver& patched) {
-  const ColorSettings& colors = patched.colors;
-  std::string text = std::string(copyFile.shown()) + " written: " + std::to_string(patched.bytes.size()) +
-                     " bytes; cells " + attributesLine(colors) + ", border " + hexByte(colors.border);
+  std::string text = std::string(copyFile.shown()) + " written: " + std::to_string(patched.bytes.size()) + " bytes; " +
+                     colorsSummary(patched.colors);
   if (const std::size_t zeros = patched.zeroFilled; zeros > 0) {
     text += "; " + std::to_string(zeros) + (zeros == 1 ? " byte" : " bytes") + " missing from " +
             std::string(driverFile.shown()) + (zeros == 1 ? " is" : " are") + " written as zeros";

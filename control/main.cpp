@@ -4,6 +4,8 @@
 #include "control/runProgram.h"
 #include "keys/TerminalKeyboard.h"
 #include "patch/FileRefused.h"
+#include "patch/writePatchScript.h"
+#include "ports/fileNames.h"
 #include "posix/PosixDisk.h"
 #include "posix/endingSignals.h"
 #include "posix/removeNamedTemporaryNow.h"
@@ -18,6 +20,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +36,7 @@ constexpr int exitNoTerminal = 1;
 constexpr int exitOutOfMemory = 1;
 constexpr int exitNotWritten = 1;
 constexpr int exitFailed = 1;
+constexpr std::size_t reportColumns = 80;
 
 // Standard output and error are the only places left to say anything; if
 // writing there fails too, the exit status still tells.
@@ -88,7 +92,10 @@ int applyPatch(const Options& options) {
   guardReplacementsAgainstSignals();
   PosixDisk disk;
   try {
-    say(applyPatchFile(disk, options.script) + "\n", stdout);
+    const std::string summary = applyPatchFile(disk, options.script);
+    if (!options.quiet) {
+      say(summary + "\n", stdout);
+    }
     return 0;
   } catch (const FileRefused& refused) {
     say("colorsetup: " + escapeText(refused.text()) + "\n", stderr);
@@ -112,20 +119,34 @@ std::optional<ColorSettings> readStartingColors(const Options& options) {
   return readColorFile(disk, *options.colorsFrom);
 }
 
-int runDialogue(ColorMode colorMode, const std::optional<ColorSettings>& startingColors) {
+// Once the terminal is given back: below the cleared screen, in the
+// terminal's own colours, what was written where and what comes next.
+void reportWritten(const ColorSettings& written) {
+  std::error_code unknown;
+  const std::filesystem::path folder = std::filesystem::current_path(unknown);
+  std::string report = std::string(scriptFile.shown()) + " written in ";
+  report +=
+      unknown ? std::string("the working directory") : escapeTextWithin(folder.native(), reportColumns - report.size());
+  report += "\nColours: " + colorsSummary(written) + "\n";
+  report += "Next: DEBUG < NEWCOLOR.IN where the debugger is, or colorsetup --apply there\n";
+  say(report, stdout);
+}
+
+int runDialogue(const Options& options, const std::optional<ColorSettings>& startingColors) {
   // The terminal's character set is the locale's; the program's own texts are
   // ASCII, and its numbers are read and written in the C locale's way.
   (void)std::setlocale(LC_CTYPE, "");
   const Charset charset = charsetOfLocale();
   // A script written under a hidden name must not outlive a fatal signal.
   Terminal::setFatalCleanup(removeNamedTemporaryNow);
+  std::optional<ColorSettings> written;
   try {
-    Terminal terminal(colorMode);
+    Terminal terminal(options.colorMode);
     TerminalDisplay display(terminal, charset.glyphs);
     TerminalKeyboard keyboard(terminal, charset.typed);
     TerminalSpeaker speaker(terminal, display);
     PosixDisk disk;
-    runProgram({display, keyboard, speaker, disk}, startingColors);
+    written = runProgram({display, keyboard, speaker, disk}, startingColors);
   } catch (const TerminalUnavailable& unavailable) {
     say(std::string("colorsetup: ") + unavailable.what() + "\n", stderr);
     return exitNoTerminal;
@@ -140,6 +161,9 @@ int runDialogue(ColorMode colorMode, const std::optional<ColorSettings>& startin
   }
   if (const int signal = Terminal::endingSignal(); signal != 0) {
     endBySignal(signal);
+  }
+  if (written && !options.quiet) {
+    reportWritten(*written);
   }
   return 0;
 }
@@ -163,7 +187,7 @@ int run(int argc, char* argv[]) {
     say("colorsetup: " + escapeText(refused.text()) + "\n", stderr);
     return exitUsage;
   }
-  return runDialogue(line.options.colorMode, startingColors);
+  return runDialogue(line.options, startingColors);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ Options:
                          program wrote or a driver patched by one
       --apply [SCRIPT]   no dialogue: carry out SCRIPT (newcolor.in) on
                          IBM0COLO.DRV as DEBUG.COM would and write TD.DRV
+  -q, --quiet            say nothing of what was written
   -h, --help             show this help and exit
   -V, --version          show the version and exit
 
@@ -68,14 +69,15 @@ constexpr int colorModeKey = 0x100;
 constexpr int applyKey = 0x101;
 constexpr int fromKey = 0x102;
 
-constexpr std::string_view shortOptions = ":hVC:"; // ':' first: a missing argument is told apart
-constexpr std::array<option, 7> longOptions{{
+constexpr std::string_view shortOptions = ":hVqC:"; // ':' first: a missing argument is told apart
+constexpr std::array<option, 8> longOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"directory", required_argument, nullptr, 'C'},
     {"color-mode", required_argument, nullptr, colorModeKey},
     {"apply", optional_argument, nullptr, applyKey},
     {"from", required_argument, nullptr, fromKey},
+    {"quiet", no_argument, nullptr, 'q'},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -137,6 +139,9 @@ bool takeOption(int key, const char* argument, CommandLine& line, std::string_vi
     return false;
   case 'C':
     line.options.directory = argument;
+    return true;
+  case 'q':
+    line.options.quiet = true;
     return true;
   case applyKey:
     line.action = CommandLine::Action::applyPatch;

@@ -17,6 +17,7 @@ struct Options {
   ColorMode colorMode = ColorMode::automatic; // instead of what the terminal is known to show
   std::optional<std::string> colorsFrom;      // a file to take the starting colours from
   std::string script{scriptFile.onDisk()};    // the patch script to apply
+  bool quiet = false;                         // no word on what was written, for scripts
 };
 
 // What a command line asks for: the dialogue, applying a patch script without

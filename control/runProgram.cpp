@@ -52,9 +52,10 @@ void endRun(TextScreen& screen) {
 
 } // namespace
 
-void runProgram(const Platform& platform, const std::optional<ColorSettings>& startingColors) {
+std::optional<ColorSettings> runProgram(const Platform& platform, const std::optional<ColorSettings>& startingColors) {
   TextScreen screen(platform.display, platform.speaker);
   LineInput input(screen, platform.keyboard, platform.speaker);
+  std::optional<ColorSettings> written;
   try {
     prepareScreen(screen);
     checkPrerequisites(platform.disk, input);
@@ -62,12 +63,14 @@ void runProgram(const Platform& platform, const std::optional<ColorSettings>& st
     runSelectionCycle(screen, input, settings,
                       startingColors ? StartingPreview::settings : StartingPreview::fixedColors);
     finish(screen, platform.disk, settings);
+    written = settings;
   } catch (const Failure& failure) {
     reportFailure(screen, failure);
   } catch (const RunEnded&) {
     // Whatever ended the run has written its own last words.
   }
   endRun(screen);
+  return written;
 }
 
 } // namespace colorsetup

@@ -20,7 +20,9 @@ struct Platform {
 
 // One whole run, from the prepared screen to the ending, whichever way it
 // ends. It starts from the default colours and the fixed start-up preview, or
-// from `startingColors` in both.
-void runProgram(const Platform& platform, const std::optional<ColorSettings>& startingColors = std::nullopt);
+// from `startingColors` in both. Gives the colours newcolor.in was written
+// with at a normal finish, and nothing for a quit, a break or a failure.
+std::optional<ColorSettings> runProgram(const Platform& platform,
+                                        const std::optional<ColorSettings>& startingColors = std::nullopt);
 
 } // namespace colorsetup

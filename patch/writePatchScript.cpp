@@ -62,6 +62,10 @@ std::string attributesLine(const ColorSettings& settings) {
          hexByte(settings.unprotectedCell) + " " + hexByte(settings.unprotectedCursor);
 }
 
+std::string colorsSummary(const ColorSettings& settings) {
+  return "cells " + attributesLine(settings) + ", border " + hexByte(settings.border);
+}
+
 void RecordBuffer::store(std::uint8_t byte) {
   if (filled_ == buffer_.size()) {
     writeOut();

@@ -206,6 +206,9 @@ std::string hexByte(int value);
 // The four cell attributes as the script enters them: "hh hh hh hh".
 std::string attributesLine(const ColorSettings& settings);
 
+// All five as the operator is told them: "cells hh hh hh hh, border hh".
+std::string colorsSummary(const ColorSettings& settings);
+
 // Collects bytes into 128-byte records for a file. A record goes out only
 // when a byte arrives for a full buffer, or on `writeOut`. The buffer is
 // never cleared: a record written before it is full again carries, behind the

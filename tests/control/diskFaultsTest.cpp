@@ -84,7 +84,7 @@ TEST_P(WriteFaultTest, ReportsBelowTheWaitingMessageAndKeepsTheOldScript) {
   RecordingSpeaker speaker;
   acceptDefaults(keyboard);
 
-  runProgram({display, keyboard, speaker, disk});
+  EXPECT_EQ(runProgram({display, keyboard, speaker, disk}), std::nullopt) << "nothing written to report";
 
   EXPECT_TRUE(keyboard.empty()) << "the run ended before the confirmation";
   EXPECT_EQ(display.text(21, 25, static_cast<int>(waitingMessage.size())), waitingMessage);

@@ -35,10 +35,12 @@ Case run(std::vector<std::string> arguments, Options options = {}) {
   return {std::move(arguments), Action::runDialogue, 0, "", std::move(options)};
 }
 
-Case apply(std::vector<std::string> arguments, std::string script, std::optional<std::string> folder = {}) {
+Case apply(std::vector<std::string> arguments, std::string script, std::optional<std::string> folder = {},
+           bool quiet = false) {
   Options options;
   options.directory = std::move(folder);
   options.script = std::move(script);
+  options.quiet = quiet;
   return {std::move(arguments), Action::applyPatch, 0, "", std::move(options)};
 }
 
@@ -68,6 +70,11 @@ Options inFolder(std::string folder, ColorMode mode = ColorMode::automatic) {
   return options;
 }
 
+Options quietly(Options options) {
+  options.quiet = true;
+  return options;
+}
+
 Options withColors(ColorMode mode) {
   Options options;
   options.colorMode = mode;
@@ -94,6 +101,9 @@ std::vector<Case> cases() {
       run({"--color=8"}, withColors(colors8)),
       run({"--from", "TD.DRV"}, startingFrom("TD.DRV")),
       run({"--from=old.in", "-C", "d"}, startingFrom("old.in", "d")),
+      run({"-q"}, quietly(Options{})),
+      run({"--quiet", "-C", "d"}, quietly(inFolder("d"))),
+      apply({"--apply", "-q"}, "newcolor.in", {}, true),
       apply({"--apply"}, "newcolor.in"),
       apply({"--apply=blue.in"}, "blue.in"),
       apply({"--apply", "blue.in"}, "blue.in"),
@@ -163,6 +173,7 @@ TEST_P(ParseOptionsTest, ReadsTheCommandLine) {
     EXPECT_EQ(line.options.colorMode, c.options.colorMode);
     EXPECT_EQ(line.options.colorsFrom, c.options.colorsFrom);
     EXPECT_EQ(line.options.script, c.options.script);
+    EXPECT_EQ(line.options.quiet, c.options.quiet);
   }
   EXPECT_EQ(arguments, before);
 }
@@ -173,9 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseOptionsTest, ::testing::ValuesIn(cases()));
 // the manual page: every option and the files are named in it.
 TEST(ParseOptionsTest, HelpNamesTheOptionsTheFilesAndTheKeys) {
   const std::string help = parseOptions({"colorsetup", "--help"}, "1").output;
-  for (const char* word : {"Usage: colorsetup [OPTION]...", "-C, --directory=DIR", "--color-mode=MODE", "--from=FILE",
-                           "--apply [SCRIPT]", "-h, --help", "-V, --version", "DEBUG.COM", "IBM0COLO.DRV",
-                           "newcolor.in", "TD.DRV", "Enter", "Esc", "Ctrl+C", "Ctrl+Z", "refused with a beep"}) {
+  for (const char* word :
+       {"Usage: colorsetup [OPTION]...", "-C, --directory=DIR", "--color-mode=MODE", "--from=FILE", "--apply [SCRIPT]",
+        "-q, --quiet", "-h, --help", "-V, --version", "DEBUG.COM", "IBM0COLO.DRV", "newcolor.in", "TD.DRV", "Enter",
+        "Esc", "Ctrl+C", "Ctrl+Z", "refused with a beep"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   for (const char character : help) {

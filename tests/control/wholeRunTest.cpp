@@ -49,7 +49,7 @@ TEST(WholeRun, TheScriptCarriesTheConfirmedColours) {
       keyboard.line(line);
     }
 
-    runProgram({display, keyboard, speaker, disk});
+    EXPECT_EQ(runProgram({display, keyboard, speaker, disk}), c.confirmed) << "the colours the caller reports";
 
     EXPECT_TRUE(keyboard.empty()) << "the run ended before its last answer";
     EXPECT_EQ(disk.file("newcolor.in"), expectedScript(c.confirmed));
@@ -63,6 +63,37 @@ TEST(WholeRun, TheScriptCarriesTheConfirmedColours) {
     }
     EXPECT_EQ(display.cursor(), (CursorState{{2, 1}, true, false}));
     EXPECT_EQ(display.borderRegister(), c.confirmed.border);
+  }
+}
+
+// Only a run that wrote the script hands colours back to be reported.
+TEST(WholeRun, AQuitOrABreakTellsNoColours) {
+  struct Case {
+    const char* name;
+    bool filesPresent;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"quit at the question after three missing files", false, "\r\rq\r"},
+      {"break at the first question", true, "\x03"},
+      {"break at the confirmation", true, "\r\r\r\r\r\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDisplay display;
+    ScriptedKeyboard keyboard;
+    RecordingSpeaker speaker;
+    MemoryDisk disk;
+    if (c.filesPresent) {
+      disk.addFile("DEBUG.COM", {});
+      disk.addFile("IBM0COLO.DRV", {});
+    }
+    keyboard.type(c.typed);
+
+    EXPECT_EQ(runProgram({display, keyboard, speaker, disk}), std::nullopt);
+
+    EXPECT_TRUE(keyboard.empty());
+    EXPECT_EQ(disk.file("newcolor.in"), std::nullopt);
   }
 }
 

@@ -18,6 +18,7 @@ using testing::expectedScript;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
+using testing::ScreenArea;
 using testing::ScreenCell;
 using testing::SessionOptions;
 using testing::VirtualTerminal;
@@ -118,8 +119,11 @@ TEST_F(ColourChoiceTest, ChosenColoursReachTheScreenAndTheScript) {
   session.type("Y\r");
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
   const auto blinkingGreenBlank = [](const ScreenCell& cell) { return looksLike(cell, ScreenCell{U' ', 2, 0, true}); };
-  EXPECT_EQ(terminal.cellsNotMatching({1, 1, screenRows, screenColumns}, blinkingGreenBlank), "") << session.describe();
-  EXPECT_EQ(terminal.cursor(), (ScreenPosition{2, 1}));
+  EXPECT_EQ(terminal.rowText(3).substr(0, 38), "Colours: cells 01 4E 20 71, border 04 ") << session.describe();
+  for (const ScreenArea& area : {ScreenArea{1, 1, 1, screenColumns}, ScreenArea{5, 1, screenRows, screenColumns}}) {
+    EXPECT_EQ(terminal.cellsNotMatching(area, blinkingGreenBlank), "") << session.describe();
+  }
+  EXPECT_EQ(terminal.cursor(), (ScreenPosition{5, 1}));
   EXPECT_TRUE(terminal.cursorVisible());
   EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{1, 78, 32, 113, 4}));
   EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart());

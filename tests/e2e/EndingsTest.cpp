@@ -54,7 +54,7 @@ std::function<void(PtySession&)> signalThenFinish(int signal) {
 }
 
 void expectFinished(const PtySession& session) {
-  EXPECT_EQ(session.terminal().cursor(), (ScreenPosition{2, 1}));
+  expectFinishReport(session);
 }
 
 // Under AddressSanitizer its own handler reports the faults it watches for

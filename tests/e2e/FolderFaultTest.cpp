@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 using testing::acceptDefaults;
 using testing::expectedScript;
 using testing::expectFailureReport;
+using testing::expectFinishReport;
 using testing::expectOrdinaryEnding;
 using testing::oldScript;
 using testing::PtySession;
@@ -258,7 +259,7 @@ TEST_P(ScriptNameLinkTest, IsReplacedAndNeverFollowed) {
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   expectOrdinaryEnding(session);
 
-  EXPECT_EQ(session.terminal().cursor(), (ScreenPosition{2, 1})) << session.describe();
+  expectFinishReport(session);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.path() / "newcolor.in")));
   EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
   EXPECT_EQ(folder.fileNames(), sorted({"DEBUG.COM", "IBM0COLO.DRV", "newcolor.in", "target", "target.txt"}));

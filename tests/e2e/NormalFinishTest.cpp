@@ -4,6 +4,7 @@
 #include "VirtualTerminal.h"
 #include "ports/ColorSettings.h"
 #include "support/ExpectedScript.h"
+#include "support/dialogueTexts.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ using testing::CursorShape;
 using testing::expectedScript;
 using testing::ProcessEnd;
 using testing::PtySession;
+using testing::reportNextStep;
+using testing::reportStart;
 using testing::ScratchFolder;
 using testing::ScreenArea;
 using testing::ScreenCell;
@@ -26,6 +29,10 @@ constexpr ScreenArea grid{1, 1, screenRows, screenColumns};
 
 bool blankInBlinkingGreenOnBlack(const ScreenCell& cell) {
   return looksLike(cell, ScreenCell{U' ', 2, 0, true});
+}
+
+bool inTheTerminalsOwnColours(const ScreenCell& cell) {
+  return cell == ScreenCell{cell.glyph};
 }
 
 struct TerminalKind {
@@ -64,8 +71,11 @@ protected:
   }
 };
 
+// Quiet, the run ends on the screen as the program left it.
 TEST_P(NormalFinishTest, LeavesTheBlankScreenInBlinkingGreenAndTheScript) {
-  PtySession session(options(screenRows, screenColumns));
+  SessionOptions quiet = options(screenRows, screenColumns);
+  quiet.command.emplace_back("--quiet");
+  PtySession session(quiet);
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
 
@@ -90,7 +100,9 @@ TEST_P(NormalFinishTest, LeavesTheBlankScreenInBlinkingGreenAndTheScript) {
 // Around the screen the border colour while the run lasts; afterwards the
 // terminal's own colours, so that the shell's scrolling smears no stripes.
 TEST_P(NormalFinishTest, PaintsTheBorderAroundTheScreenUntilTheRunEnds) {
-  PtySession session(options(30, 100));
+  SessionOptions quiet = options(30, 100);
+  quiet.command.emplace_back("-q");
+  PtySession session(quiet);
   ASSERT_TRUE(testing::waitForPrompt(session)) << session.describe();
   const auto& terminal = session.terminal();
   const std::array<ScreenArea, 2> border{ScreenArea{1, screenColumns + 1, 30, 100},
@@ -113,12 +125,56 @@ TEST_P(NormalFinishTest, PaintsTheBorderAroundTheScreenUntilTheRunEnds) {
   EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
 }
 
+// Below the program's own end, once the terminal is given back: three lines
+// in the terminal's own colours, and the shell goes on below them.
+TEST_P(NormalFinishTest, ReportsWhatWasWrittenBelowTheClearedScreen) {
+  PtySession session(options(screenRows, screenColumns));
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+
+  auto& terminal = session.terminal();
+  const std::array<std::string, 3> report{std::string(reportStart) + std::filesystem::canonical(folder.path()).string(),
+                                          "Colours: cells 07 30 02 28, border 00", std::string(reportNextStep)};
+  for (int line = 0; line < 3; ++line) {
+    const int row = 2 + line;
+    const std::string& text = report.at(static_cast<std::size_t>(line));
+    EXPECT_EQ(terminal.rowText(row).substr(0, text.size() + 1), text + " ") << session.describe();
+    EXPECT_EQ(terminal.cellsNotMatching({row, 1, row, static_cast<int>(text.size())}, inTheTerminalsOwnColours), "");
+  }
+  for (const ScreenArea& area : {ScreenArea{1, 1, 1, screenColumns}, ScreenArea{5, 1, screenRows, screenColumns}}) {
+    EXPECT_EQ(terminal.cellsNotMatching(area, blankInBlinkingGreenOnBlack), "") << session.describe();
+  }
+  EXPECT_EQ(terminal.cursor(), (ScreenPosition{5, 1}));
+  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, NormalFinishTest,
                          ::testing::Values(TerminalKind{"xterm-256color", nullptr},
                                            TerminalKind{"xterm-256color", "truecolor"},
                                            TerminalKind{"tmux-256color", nullptr},
                                            TerminalKind{"screen-256color", nullptr}, TerminalKind{"linux", nullptr}),
                          terminalKindName);
+
+// A folder too long for its line loses its middle, and its odd bytes are
+// shown, never sent: the line fills the 80 columns and nothing turns red.
+TEST(NormalFinishReportTest, ShortensALongFolderInTheMiddleAndEscapesIt) {
+  ScratchFolder scratch;
+  const std::string oddName = std::string(120, 'x') + "\x1b[31m!";
+  std::filesystem::create_directory(scratch.path() / oddName);
+  scratch.writeFile(oddName + "/DEBUG.COM");
+  scratch.writeFile(oddName + "/IBM0COLO.DRV");
+  PtySession session(testing::sessionIn(scratch.path() / oddName));
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+
+  const std::string folderStart = (std::filesystem::canonical(scratch.path()) / "x").string().substr(0, 27);
+  const std::string shown = std::string(reportStart) + folderStart + "..." + std::string(18, 'x') + R"(\x1b[31m!)";
+  ASSERT_EQ(shown.size(), std::size_t{screenColumns});
+  const auto& terminal = session.terminal();
+  EXPECT_EQ(terminal.rowText(2), shown) << session.describe();
+  EXPECT_EQ(terminal.cellsNotMatching({2, 1, 2, screenColumns}, inTheTerminalsOwnColours), "");
+  EXPECT_EQ(terminal.rowText(3).substr(0, 9), "Colours: ") << session.describe();
+}
 
 } // namespace
 } // namespace colorsetup

@@ -34,6 +34,14 @@ void expectTerminalGivenBack(PtySession& session) {
   EXPECT_EQ(terminal.cell(cursor.row, cursor.column), (ScreenCell{U'$', terminalDefaultColor, terminalDefaultColor}));
 }
 
+void expectFinishReport(const PtySession& session) {
+  const VirtualTerminal& terminal = session.terminal();
+  EXPECT_EQ(terminal.rowText(2).substr(0, reportStart.size()), reportStart) << session.describe();
+  EXPECT_EQ(terminal.rowText(3).substr(0, 15), "Colours: cells ") << session.describe();
+  EXPECT_EQ(terminal.rowText(4), fullRow(reportNextStep)) << session.describe();
+  EXPECT_EQ(terminal.cursor(), (ScreenPosition{5, 1}));
+}
+
 void expectBreakBelow(const PtySession& session, std::string_view question) {
   EXPECT_NE(session.terminal().rowText(21).find(question), std::string::npos) << session.describe();
   EXPECT_EQ(session.terminal().rowText(22).substr(0, 8), "*Break* ") << session.describe();

@@ -15,6 +15,10 @@ void expectOrdinaryEnding(PtySession& session);
 // their normal mode, and the terminal's own colours for what it writes next.
 void expectTerminalGivenBack(PtySession& session);
 
+// Checks that the report of a normal finish stands on rows 2 to 4, below the
+// cleared screen's line end, with the cursor on row 5.
+void expectFinishReport(const PtySession& session);
+
 // Checks that "*Break*" stands in column 1 below the row of the question
 // where the break was taken, and that the question's row still shows it.
 void expectBreakBelow(const PtySession& session, std::string_view question);

@@ -34,6 +34,7 @@ using testing::diskErrorClasses;
 using testing::driverPrompt;
 using testing::expectedScript;
 using testing::expectFailureReport;
+using testing::expectFinishReport;
 using testing::expectOrdinaryEnding;
 using testing::firstQuestion;
 using testing::fullRow;
@@ -221,7 +222,7 @@ TEST_P(InterruptedCallTest, IsNoFailure) {
   ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   expectOrdinaryEnding(session);
-  EXPECT_EQ(session.terminal().cursor(), (ScreenPosition{2, 1})) << session.describe();
+  expectFinishReport(session);
   expectFinishedScript();
   EXPECT_EQ(injected(), std::string(GetParam()) + "\n");
 }
@@ -242,7 +243,7 @@ TEST_P(NoUnnamedFileTest, WritesTheScriptUnderAHiddenNameAndLeavesNothingElse) {
   PtySession session(withFault(GetParam()));
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   expectOrdinaryEnding(session);
-  EXPECT_EQ(session.terminal().cursor(), (ScreenPosition{2, 1})) << session.describe();
+  expectFinishReport(session);
   expectFinishedScript();
   EXPECT_EQ(injected(), std::string(GetParam()) + "\n");
 }

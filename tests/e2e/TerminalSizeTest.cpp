@@ -35,6 +35,8 @@ struct SizedRun {
     SessionOptions options;
     options.rows = rows;
     options.folder = folder.path();
+    // The report after the finish names each run's own scratch folder.
+    options.command.emplace_back("--quiet");
     session.emplace(options);
   }
   ScratchFolder folder;

@@ -17,5 +17,10 @@ inline constexpr std::string_view firstQuestion = "Choose the Protected Data Cel
 inline constexpr std::string_view secondQuestion = "Choose the Protected Data and Cursor Color";
 inline constexpr std::string_view confirmationPrompt = "Are you satisfied with the colors?  ";
 inline constexpr std::string_view waitingMessage = "Please wait -- Rewriting TD.DRV";
+// The report below the screen after a normal finish: its first line's start
+// (the folder follows) and its last line.
+inline constexpr std::string_view reportStart = "newcolor.in written in ";
+inline constexpr std::string_view reportNextStep =
+    "Next: DEBUG < NEWCOLOR.IN where the debugger is, or colorsetup --apply there";
 
 } // namespace colorsetup::testing
