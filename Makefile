@@ -41,7 +41,7 @@ install: deps
 # Draws doc/screenshot.svg, the picture in the README, from the program's own
 # screen at its first question.
 screenshot: all
-	$(BUILD)/tests/e2e/screenshot doc/screenshot.svg
+	$(BUILD)/scripts/screenshot/screenshot doc/screenshot.svg
 
 # Bytes on the wire beside ncurses drawing the same screens, and start-up,
 # echo, memory and instructions beside a floor program: one table, also
