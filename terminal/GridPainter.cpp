@@ -43,7 +43,9 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
 }
 
 // The next update is most often a key's echo at the cursor, in the pen of the
-// line the cursor stands on, as the cell before it shows. On eight and
+// answer the cursor stands in, as the cell before it shows: at the start of a
+// row, the last cell of the row above, where an answer that ran on wrapped
+// from. On eight and
 // sixteen colours the change to it is often a reset and the colours again,
 // since bold and blink go off only that way: made now, it goes with this
 // update, whose bytes are on their way anyway, and the echo is its glyph
@@ -55,7 +57,10 @@ void GridPainter::endInCursorPen(std::string& out, const ScreenView& screen) {
       cursorCell_->column > screenColumns) {
     return;
   }
-  setPen(out, wantedAt(screen, {cursorCell_->row, std::max(cursorCell_->column - 1, 0)}).pen);
+  const Place before = cursorCell_->column > 0 ? Place{cursorCell_->row, cursorCell_->column - 1}
+                       : cursorCell_->row > 0  ? Place{cursorCell_->row - 1, screenColumns - 1}
+                                               : *cursorCell_;
+  setPen(out, wantedAt(screen, before).pen);
 }
 
 void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Plan& plan) {

@@ -419,23 +419,37 @@ TEST(TerminalRenderer, ErasesBlanksAndMovesTheCursorTheShortWay) {
 }
 
 // On eight colours bold goes off only with a reset and the colours again: an
-// update that used a bright foreground ends in the pen of the line the cursor
-// stands on, so that the echo of the next key is its glyph alone.
+// update that used a bright foreground ends in the pen of the answer the
+// cursor stands in, so that the echo of the next key is its glyph alone, also
+// where the answer wrapped onto a row that starts in another pen.
 TEST(TerminalRenderer, EndsAnUpdateOnEightColoursInThePenTheEchoNeeds) {
+  struct Case {
+    const char* what;
+    int answerRow;
+    int answerFrom; // the answer's cells run to just before the cursor
+    ScreenPosition cursor;
+  };
+  const std::array cases{
+      Case{"the cursor within its row", 21, 1, {21, 9}},
+      Case{"the cursor at the start of the row below, which starts in another pen", 21, 61, {22, 1}},
+  };
   const TerminalKind linux{"linux", false, true};
-  RenderedTerminal rendered(linux, gridSize);
-  ScreenImage image = uniformImage(0x30);
-  for (int column = 1; column <= 8; ++column) {
-    setCell(image, 21, column, Cell{'?', 0x07});
+  for (const Case& c : cases) {
+    RenderedTerminal rendered(linux, gridSize);
+    ScreenImage image = uniformImage(0x30);
+    const int answerTo = c.cursor.row == c.answerRow ? c.cursor.column - 1 : screenColumns;
+    for (int column = c.answerFrom; column <= answerTo; ++column) {
+      setCell(image, c.answerRow, column, Cell{'?', 0x07});
+    }
+    image.cursor = {c.cursor, true, false};
+    rendered.render(image);
+    setCell(image, 2, 2, Cell{'B', 0x3f});
+    rendered.render(image);
+    setCell(image, c.cursor.row, c.cursor.column, Cell{'1', 0x07});
+    image.cursor.position.column += 1;
+    EXPECT_EQ(rendered.render(image), "1") << c.what;
+    EXPECT_EQ(rendered.differences(image), "") << c.what;
   }
-  image.cursor = {{21, 9}, true, false};
-  rendered.render(image);
-  setCell(image, 2, 2, Cell{'B', 0x3f});
-  rendered.render(image);
-  setCell(image, 21, 9, Cell{'1', 0x07});
-  image.cursor.position.column = 10;
-  EXPECT_EQ(rendered.render(image), "1");
-  EXPECT_EQ(rendered.differences(image), "");
 }
 
 // Where the terminal's own background is black, black goes as that, and
