@@ -111,11 +111,19 @@ void GridPainter::fitTo(TerminalSize size) {
   }
 }
 
-namespace {
-
-constexpr int scrollCost = 24; // two scroll regions, a move and the scroll, about
-
-} // namespace
+// About the bytes that move the rows down to `bottom` up: two moves, lines
+// deleted and as many inserted, or two scroll regions, a move and the scroll;
+// where the rows reach the terminal's foot, a move and the deletion alone.
+int GridPainter::scrollCost(int bottom) const {
+  constexpr int toFoot = 8;
+  constexpr int deletingAndInserting = 16;
+  constexpr int inRegion = 24;
+  const bool deletes = !capabilities_.deleteLine.empty() || !capabilities_.deleteLines.empty();
+  if (!deletes) {
+    return inRegion;
+  }
+  return bottom == size_.rows - 1 ? toFoot : deletingAndInserting;
+}
 
 // Where the text screen moved some of its rows up, the terminal can move what
 // it shows of them too, for a few sequences instead of most of their cells:
@@ -129,12 +137,12 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying(const ScreenView& screen) c
   for (int row = 0; row < rows; ++row) {
     staying.at(static_cast<std::size_t>(row)) = cellsToDraw(screen, row, row);
   }
-  int best = scrollCost;
   // No move saves more cells than there are to draw: an echo never pays for
   // weighing the moves.
-  if (std::accumulate(staying.begin(), staying.end(), 0) <= best) {
+  if (std::accumulate(staying.begin(), staying.end(), 0) <= scrollCost(rows - 1)) {
     return std::nullopt;
   }
+  int best = 0; // cells saved, less the move's cost
   std::optional<RowsUp> chosen;
   constexpr int farthest = 3; // a message and a prompt or two at most
   for (int by = 1; by <= farthest; ++by) {
@@ -150,8 +158,8 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying(const ScreenView& screen) c
       }
       for (int top = bottom - by; top >= 0; --top) {
         saving += staying.at(static_cast<std::size_t>(top)) - moving.at(static_cast<std::size_t>(top));
-        if (saving > best) {
-          best = saving;
+        if (saving - scrollCost(bottom) > best) {
+          best = saving - scrollCost(bottom);
           chosen = RowsUp{top, bottom, by};
         }
       }

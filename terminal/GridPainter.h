@@ -79,6 +79,7 @@ private:
   [[nodiscard]] Snapshot snapshot() const;
   void restore(const Snapshot& snapshot);
   [[nodiscard]] std::optional<RowsUp> scrollWorthTrying(const ScreenView& screen) const;
+  [[nodiscard]] int scrollCost(int bottom) const;
   [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
   [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
   [[nodiscard]] int cellsAfterScrollingIn(const ScreenView& screen, int row,

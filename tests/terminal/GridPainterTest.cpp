@@ -168,12 +168,14 @@ TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
        [](Screen& s) { write(s, 25, 41, std::string(40, 'x'), 0x17); }, "<hpa 40><rep x38>x"},
       {"a run to the last column but one: its last cell written as the glyph, where the wrap is sure", repeating, grid,
        [](Screen& s) { write(s, 10, 41, std::string(39, 'x'), 0x17); }, "<cup 9,40><rep x38>x"},
-      {"rows 2 to 24 up: a line deleted at the top, one inserted below the bottom", lines, grid,
+      {"a row up with nothing but blanks below it: a line deleted above it, and none inserted, as the rows that "
+       "move reach the foot",
+       lines, grid,
        [](Screen& s) {
          s.cells.at(3) = s.cells.at(4);
          s.cells.at(4).fill(Cell{' ', 0x17});
        },
-       "<cup 3,0><dl1><cup 4,0><il1>"},
+       "<cup 3,0><dl1>"},
       {"two rows up on a larger terminal: the border beside the rows that come in painted again, from where the "
        "insertion left the cursor",
        lines, wider, [](Screen& s) { std::rotate(s.cells.begin() + 1, s.cells.begin() + 3, s.cells.begin() + 24); },
