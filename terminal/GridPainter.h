@@ -97,6 +97,7 @@ private:
   [[nodiscard]] int gridRowsShown() const;
   // Runs of one cell along a row, in GridPainterRuns.cpp.
   int eraseBlanks(std::string& out, const ScreenView& screen, Place place);
+  [[nodiscard]] bool erasingBelowPays(const ScreenView& screen, int row, const TerminalCell& blank) const;
   [[nodiscard]] Place nextToDraw(const ScreenView& screen, Place from) const;
   [[nodiscard]] std::size_t moveCost(Place from, Place to) const;
   int repeatCell(std::string& out, const ScreenView& screen, Place place);

@@ -38,8 +38,14 @@ int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place p
       erased = cells;
     }
   };
+  // Erasing to the end of the screen costs as much as to the end of the row
+  // on most terminals: where the rows below are to show the same blanks, it
+  // erases them too.
+  const bool toScreenEnd = toRowEnd && !capabilities_.clearToEnd.empty() &&
+                           capabilities_.clearToEnd.size() <= capabilities_.clearToLineEnd.size() &&
+                           erasingBelowPays(screen, place.row, blank);
   if (toRowEnd) {
-    keepIfShorter(capabilities_.clearToLineEnd, screenColumns - place.column);
+    keepIfShorter(toScreenEnd ? capabilities_.clearToEnd : capabilities_.clearToLineEnd, screenColumns - place.column);
   }
   if (!capabilities_.eraseCharacters.empty()) {
     keepIfShorter(withParameters(capabilities_.eraseCharacters, span), span);
@@ -53,7 +59,32 @@ int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place p
   for (int column = place.column; column < place.column + erased; ++column) {
     shownInGrid({place.row, column}) = blank;
   }
+  if (toScreenEnd && erase == capabilities_.clearToEnd) {
+    const auto rowStart = [this](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex({row, 0})); };
+    std::fill(rowStart(place.row + 1), rowStart(gridRowsShown()), blank);
+  }
   return erased;
+}
+
+// Whether every cell of the grid below `row` is to show `blank`, the border
+// beside and below them shows it already, and some of them do not yet.
+bool GridPainter::erasingBelowPays(const ScreenView& screen, int row, const TerminalCell& blank) const {
+  const bool besideShows = size_.columns == screenColumns || border_[0].shows == blank.pen;
+  const bool belowShows = size_.rows == gridRowsShown() || border_[1].shows == blank.pen;
+  if (!besideShows || !belowShows) {
+    return false;
+  }
+  bool differs = false;
+  for (int below = row + 1; below < gridRowsShown(); ++below) {
+    for (int column = 0; column < screenColumns; ++column) {
+      const Place place{below, column};
+      if (!looksAlike(blank, wantedAt(screen, place), place)) {
+        return false;
+      }
+      differs = differs || !looksAlike(shownAt(place), blank, place);
+    }
+  }
+  return differs;
 }
 
 // The first cell from `from` on, row by row, that the grid still has to

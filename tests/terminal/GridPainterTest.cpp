@@ -188,6 +188,33 @@ TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
   }
 }
 
+// Erasing to the end of the screen costs what erasing to the end of a row
+// does: where every row below is to be blank too, one erasure does for all,
+// but not where a row below keeps its text.
+TEST(GridPainter, ErasesToTheEndOfTheScreenWhereEverythingBelowIsBlank) {
+  Screen before = blanks(0x17);
+  write(before, 5, 1, "A line of text that runs well past the middle of the row", 0x17);
+  write(before, 20, 1, "A message further down", 0x17);
+  const auto blankFrom31 = [](Screen& s) {
+    write(s, 5, 31, std::string(50, ' '), 0x17);
+    write(s, 20, 1, std::string(22, ' '), 0x17);
+  };
+  struct Case {
+    const char* what;
+    const char* keptBelow; // text on row 25, before and after
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing below but blanks", "", "<cup 4,30><ed>"},
+      {"a line at the foot that stays", "Kept", "<cup 4,30><el><cup 19,0><el>"},
+  };
+  for (const Case& c : cases) {
+    Screen start = before;
+    write(start, 25, 1, c.keptBelow, 0x17);
+    EXPECT_EQ(sentFor(loggingTerminal(), {25, 80}, start, blankFrom31), c.expected) << c.what;
+  }
+}
+
 // Where rows 2 to 24 of a screen of text move up by one, as messages scroll,
 // the lines deleted and inserted must leave the rows below in place, on
 // terminals of every height.
