@@ -38,7 +38,8 @@ public:
   virtual ~Folder() = default;
   // A new file to take the place of `name`.
   virtual std::unique_ptr<NewFile> createFile(const std::string& name) = 0;
-  virtual std::vector<std::string> names() = 0;
+  // The spellings of `name` that stand in the folder, the exact one first.
+  virtual std::vector<std::string> spellings(const std::string& name) = 0;
   // Nothing where the name is free.
   virtual std::optional<FolderEntry> entry(const std::string& name, DiskAccess access) = 0;
   // A name that is already gone is no failure.

@@ -1,7 +1,6 @@
 #include "posix/FolderReplacementFile.h"
 
 #include "posix/diskFailure.h"
-#include "posix/spellingsOf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +28,7 @@ void FolderReplacementFile::writeBytes(std::span<const std::uint8_t> bytes) {
 // still stands as it was. Putting it in place is the point of no return: a
 // failure after it is told apart, unless the new file was taken away again.
 void FolderReplacementFile::commit() {
-  const std::vector<std::string> before = spellingsOf(name_, folder_.names());
+  const std::vector<std::string> before = folder_.spellings(name_);
   if (const std::optional<unsigned> permissions = oldPermissions(before)) {
     file_->setPermissions(*permissions);
   }
@@ -65,7 +64,7 @@ std::optional<unsigned> FolderReplacementFile::oldPermissions(const std::vector<
 // spelling, and it is the one entry of the name: only a listing that shows
 // the exact name and others beside it shows other files.
 void FolderReplacementFile::removeSeparateSpellings(bool nameWasTaken) {
-  const std::vector<std::string> after = spellingsOf(name_, folder_.names());
+  const std::vector<std::string> after = folder_.spellings(name_);
   if (after.empty() || after.front() != name_) {
     return;
   }

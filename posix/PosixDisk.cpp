@@ -3,8 +3,7 @@
 #include "posix/FileDescriptor.h"
 #include "posix/FolderReplacementFile.h"
 #include "posix/diskFailure.h"
-#include "posix/folderNames.h"
-#include "posix/spellingsOf.h"
+#include "posix/spellingsInFolder.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -85,10 +84,14 @@ std::vector<std::uint8_t> readSpelling(const std::string& path, std::size_t limi
   return bytes;
 }
 
-// The name as spelled comes first, so that a folder that can be entered but
-// not listed still serves, and so does a name with its folder in it; the
-// folder is listed only when that spelling gives no file, and then the first
-// spelling that is a file wins.
+// Where the folder could not be listed, the name may still stand there in a
+// spelling that was not asked for.
+constexpr const char* notFoundUnlisted =
+    "File not found, and the folder cannot be listed for other spellings of the name";
+
+// The name as spelled comes first, so that a name with its folder in it
+// serves too; the folder is searched only when that spelling gives no file,
+// and then the first spelling that is a file wins.
 std::string spellingToRead(std::string_view name) {
   std::string asSpelled(name);
   const Look look = lookAt(asSpelled);
@@ -96,7 +99,8 @@ std::string spellingToRead(std::string_view name) {
     return asSpelled;
   }
   bool somethingElseThere = look == Look::noFile;
-  for (const std::string& spelling : spellingsOf(name, folderNames(DiskAccess::reading))) {
+  const Spellings spellings = spellingsInFolder(name, DiskAccess::reading);
+  for (const std::string& spelling : spellings.names) {
     if (spelling == asSpelled) {
       continue;
     }
@@ -106,7 +110,10 @@ std::string spellingToRead(std::string_view name) {
     }
     somethingElseThere = somethingElseThere || other == Look::noFile;
   }
-  throw Failure(somethingElseThere ? failureText::diskMediaError : failureText::fileNotFound);
+  if (somethingElseThere) {
+    throw Failure(failureText::diskMediaError);
+  }
+  throw Failure(spellings.listed ? failureText::fileNotFound : notFoundUnlisted);
 }
 
 } // namespace
@@ -131,7 +138,7 @@ bool PosixDisk::sameFile(std::string_view name, std::string_view replaced) {
   if (::fstat(openSpelling(spellingToRead(name)).get(), &opened) != 0) {
     raiseReading(errno);
   }
-  for (const std::string& spelling : spellingsOf(replaced, folderNames(DiskAccess::reading))) {
+  for (const std::string& spelling : spellingsInFolder(replaced, DiskAccess::reading).names) {
     struct stat standing {};
     if (::lstat(spelling.c_str(), &standing) == 0 && standing.st_dev == opened.st_dev &&
         standing.st_ino == opened.st_ino) {

@@ -2,7 +2,7 @@
 
 #include "posix/PosixNewFile.h"
 #include "posix/diskFailure.h"
-#include "posix/folderNames.h"
+#include "posix/spellingsInFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -33,8 +33,8 @@ std::unique_ptr<NewFile> WorkingFolder::createFile(const std::string& name) {
   return PosixNewFile::hiddenBeside(name);
 }
 
-std::vector<std::string> WorkingFolder::names() {
-  return folderNames(DiskAccess::writing);
+std::vector<std::string> WorkingFolder::spellings(const std::string& name) {
+  return spellingsInFolder(name, DiskAccess::writing).names;
 }
 
 std::optional<FolderEntry> WorkingFolder::entry(const std::string& name, DiskAccess access) {
@@ -54,9 +54,11 @@ void WorkingFolder::remove(const std::string& name) {
   }
 }
 
+// A folder that can be written and entered but not read cannot be opened:
+// its entries are then brought to the disk with everything else.
 void WorkingFolder::openForSync() {
   folder_ = FileDescriptor(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder_.isOpen()) {
+  if (!folder_.isOpen() && errno != EACCES) {
     raiseWriting(errno);
   }
 }
@@ -64,6 +66,10 @@ void WorkingFolder::openForSync() {
 // Some file systems keep no folder to sync apart from their files, and say
 // so with EINVAL.
 void WorkingFolder::sync() {
+  if (!folder_.isOpen()) {
+    ::sync();
+    return;
+  }
   while (::fsync(folder_.get()) != 0) {
     if (errno == EINVAL) {
       break;

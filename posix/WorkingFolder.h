@@ -9,7 +9,7 @@ namespace colorsetup {
 class WorkingFolder : public Folder {
 public:
   std::unique_ptr<NewFile> createFile(const std::string& name) override;
-  std::vector<std::string> names() override;
+  std::vector<std::string> spellings(const std::string& name) override;
   std::optional<FolderEntry> entry(const std::string& name, DiskAccess access) override;
   void remove(const std::string& name) override;
   void openForSync() override;

@@ -1,6 +1,7 @@
 #include "posix/spellingsOf.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace colorsetup {
 
@@ -11,6 +12,10 @@ namespace {
 // decide which names are the same.
 char asciiLower(char letter) {
   return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+char asciiUpper(char letter) {
+  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -26,6 +31,18 @@ std::vector<std::string> spellingsOf(std::string_view name, const std::vector<st
   std::ranges::sort(spellings, [name](const std::string& a, const std::string& b) {
     return (a == name) != (b == name) ? a == name : a < b;
   });
+  return spellings;
+}
+
+std::vector<std::string> plainSpellings(std::string_view name) {
+  std::vector<std::string> spellings{std::string(name)};
+  for (char (*const inCase)(char) : {asciiUpper, asciiLower}) {
+    std::string spelling(name);
+    std::ranges::transform(spelling, spelling.begin(), inCase);
+    if (std::ranges::find(spellings, spelling) == spellings.end()) {
+      spellings.push_back(std::move(spelling));
+    }
+  }
   return spellings;
 }
 

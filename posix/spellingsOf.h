@@ -10,4 +10,8 @@ namespace colorsetup {
 // exact spelling first, the others sorted.
 std::vector<std::string> spellingsOf(std::string_view name, const std::vector<std::string>& names);
 
+// The name as given, in capitals and in small letters, each spelling once:
+// the ones worth asking for where the names cannot be listed.
+std::vector<std::string> plainSpellings(std::string_view name);
+
 } // namespace colorsetup

@@ -3,6 +3,7 @@
 #include "RunEnding.h"
 #include "ScratchFolder.h"
 #include "ports/ColorSettings.h"
+#include "support/ExpectedDriver.h"
 #include "support/ExpectedScript.h"
 #include "support/caseName.h"
 #include "support/dialogueTexts.h"
@@ -33,16 +34,19 @@ using testing::firstQuestion;
 namespace fs = std::filesystem;
 
 using testing::acceptDefaults;
+using testing::expectedPatchedDriver;
 using testing::expectedScript;
 using testing::expectFailureReport;
 using testing::expectFinishReport;
 using testing::expectOrdinaryEnding;
 using testing::oldScript;
+using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
 using testing::sessionIn;
 using testing::SessionOptions;
 using testing::sorted;
+using testing::syntheticDriver;
 using testing::waitForPrompt;
 
 // Answers the five questions with empty lines and stops at the confirmation.
@@ -122,13 +126,10 @@ struct FolderChange {
   friend std::ostream& operator<<(std::ostream& out, const FolderChange& change) { return out << change.name; }
 };
 
-constexpr std::array<FolderChange, 4> folderChanges = {{
+constexpr std::array<FolderChange, 3> folderChanges = {{
     {"removed", [](const fs::path& folder) { fs::remove_all(folder); }, "Disk Media Error in line 1110"},
     {"noAccess", [](const fs::path& folder) { setMode(folder, 0); }, "Disk Write Protect in line 1110"},
     {"readOnly", [](const fs::path& folder) { setMode(folder, 0500); }, "Disk Write Protect in line 1110"},
-    // The new file can be written, but not the folder listed for other
-    // spellings of its name: that must fail before the old file is replaced.
-    {"unlistable", [](const fs::path& folder) { setMode(folder, 0300); }, "Disk Write Protect in line 1400"},
 }};
 
 class FolderChangeTest : public FolderFaultTest, public ::testing::WithParamInterface<FolderChange> {};
@@ -215,26 +216,85 @@ TEST_F(FolderFaultTest, ScriptNameTakenByAFolderEndsWithTheReportAndKeepsTheFold
   EXPECT_EQ(folder.readFile("newcolor.in/inside"), std::vector<std::uint8_t>({'k', 'e', 'p', 't'}));
 }
 
-// The two files open by their names, so the check needs no listing; the
-// script needs one to find other spellings of its name, and fails before it
-// has changed anything.
-TEST_F(FolderFaultTest, EnteredButNotListedPassesTheCheckByTheNamesAsSpelled) {
-  folder.writeFile("debug.com");
-  folder.writeFile("ibm0colo.drv");
-  folder.writeFile("newcolor.in", asText(oldScript()));
+// A folder that can be entered but not listed: each file is asked for by its
+// plain spellings, so the two files in capitals pass the check and the old
+// script goes, in whichever of those spellings it stood.
+class UnlistableFolderTest : public FolderFaultTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnlistableFolderTest, PassesTheCheckAndReplacesTheOldScript) {
+  folder.addPrerequisites();
+  folder.writeFile(GetParam(), asText(oldScript()));
   const OrdinaryUser user(folder);
   if (!user.available()) {
     GTEST_SKIP() << "running as root without " << OrdinaryUser::setpriv << " to run the program as another user";
   }
-  setMode(folder.path(), 0300);
+  setMode(folder.path(), 0311);
   PtySession session(optionsAs(user));
   ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
   ASSERT_TRUE(acceptDefaults(session)) << session.describe();
   expectOrdinaryEnding(session);
-  expectFailureReport(session, "Disk Write Protect in line 1400");
+  expectFinishReport(session);
+
   setMode(folder.path(), 0700);
-  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"debug.com", "ibm0colo.drv", "newcolor.in"}));
-  EXPECT_EQ(folder.readFile("newcolor.in"), oldScript());
+  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "newcolor.in"}));
+  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OldScripts, UnlistableFolderTest, ::testing::Values("newcolor.in", "NEWCOLOR.IN"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return testing::caseIdentifier(param.param);
+                         });
+
+// --apply in such a folder: the script and the driver in capitals are found
+// and the old copy goes; a driver in a spelling that cannot be asked for is
+// reported as not found there, and nothing is written.
+TEST_F(FolderFaultTest, UnlistableFolderServesApplyByThePlainSpellings) {
+  const struct {
+    const char* driver;
+    int status;
+    std::string output;
+    std::string errors;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"IBM0COLO.DRV",
+       0,
+       "TD.DRV written: 5304 bytes; cells 07 30 02 28, border 00\n",
+       "",
+       {"IBM0COLO.DRV", "NEWCOLOR.IN", "TD.DRV"}},
+      {"Ibm0colo.drv",
+       1,
+       "",
+       "colorsetup: 'IBM0COLO.DRV': File not found, and the folder cannot be listed for other spellings of the "
+       "name\n",
+       {"Ibm0colo.drv", "NEWCOLOR.IN", "td.drv"}},
+  };
+  for (const auto& run : cases) {
+    SCOPED_TRACE(run.driver);
+    ScratchFolder unlistable;
+    unlistable.writeFile("NEWCOLOR.IN", asText(expectedScript(ColorSettings{})));
+    unlistable.writeFile(run.driver, asText(syntheticDriver()));
+    unlistable.writeFile("td.drv", "an old copy");
+    const OrdinaryUser user(unlistable);
+    if (!user.available()) {
+      GTEST_SKIP() << "running as root without " << OrdinaryUser::setpriv << " to run the program as another user";
+    }
+    setMode(unlistable.path(), 0311);
+    SessionOptions options = sessionIn(unlistable.path());
+    options.command = user.command();
+    options.command.emplace_back("--apply");
+    options.outputIsTerminal = false;
+    options.errorsToTerminal = false;
+    PtySession session(options);
+
+    ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(run.status)) << session.describe();
+    EXPECT_EQ(session.pipedOutput(), run.output);
+    EXPECT_EQ(session.pipedErrors(), run.errors);
+    setMode(unlistable.path(), 0700);
+    EXPECT_EQ(unlistable.fileNames(), run.names);
+    if (run.status == 0) {
+      EXPECT_EQ(unlistable.readFile("TD.DRV"), expectedPatchedDriver(syntheticDriver(), ColorSettings{}));
+    }
+  }
 }
 
 // A symbolic link under the script's name, in any spelling: the script takes

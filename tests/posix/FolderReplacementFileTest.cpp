@@ -131,16 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommitFault{"lookForAFolder", "entry", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
         CommitFault{"create", "create", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
         CommitFault{"write", "write", 2, false, "newcolor.in", {"newcolor.in"}, false, false},
-        CommitFault{"listBefore", "names", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
+        CommitFault{"listBefore", "spellings", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
         CommitFault{"lookAtOld", "entry", 2, false, "newcolor.in", {"newcolor.in"}, false, false},
         CommitFault{"keepPermissions", "permissions", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
         CommitFault{"flush", "flush", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
         CommitFault{"openFolder", "openForSync", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
         CommitFault{"place", "place", 1, false, "newcolor.in", {"newcolor.in"}, false, false},
         CommitFault{"syncFolder", "sync", 1, false, "newcolor.in", {"newcolor.in"}, true, true},
-        CommitFault{"foldingListAfter", "names", 2, true, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, true, true},
+        CommitFault{"foldingListAfter", "spellings", 2, true, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, true, true},
         CommitFault{"foldingSyncFolder", "sync", 1, true, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, true, true},
-        CommitFault{"separateListAfter", "names", 2, false, "NEWCOLOR.IN", {"NEWCOLOR.IN", "newcolor.in"}, false, true},
+        CommitFault{
+            "separateListAfter", "spellings", 2, false, "NEWCOLOR.IN", {"NEWCOLOR.IN", "newcolor.in"}, false, true},
         CommitFault{"separateRemove", "remove", 1, false, "NEWCOLOR.IN", {"NEWCOLOR.IN"}, false, false}),
     [](const ::testing::TestParamInfo<CommitFault>& param) { return std::string(param.param.name); });
 

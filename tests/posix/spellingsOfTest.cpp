@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace colorsetup {
@@ -36,6 +37,22 @@ void expectAsciiFolding() {
 
 TEST(SpellingsOfTest, FindsEveryAsciiSpellingTheExactOneFirst) {
   expectAsciiFolding();
+}
+
+// Where a folder cannot be listed, these are all the spellings asked for:
+// the name as given first, and only ASCII letters changed.
+TEST(SpellingsOfTest, PlainSpellingsAreTheNameAndItsCapitalsAndSmallLetters) {
+  const std::pair<std::string, Names> cases[] = {
+      {"debug.com", {"debug.com", "DEBUG.COM"}},
+      {"TD.DRV", {"TD.DRV", "td.drv"}},
+      {"Blue.in", {"Blue.in", "BLUE.IN", "blue.in"}},
+      {"t\xe4.drv", {"t\xe4.drv", "T\xe4.DRV"}},
+      {"1234.567", {"1234.567"}},
+      {"", {""}},
+  };
+  for (const auto& [name, spellings] : cases) {
+    EXPECT_EQ(plainSpellings(name), spellings) << name;
+  }
 }
 
 // A Turkish locale folds the capital I into the dotless small one, and its

@@ -2,6 +2,7 @@
 
 #include "ports/Failure.h"
 #include "posix/Folder.h"
+#include "posix/spellingsOf.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,7 +43,7 @@ public:
   }
 
   // The `call`-th call of `operation` (counted from 1) fails with `text`.
-  // Operations: create, write, permissions, flush, place, names, entry,
+  // Operations: create, write, permissions, flush, place, spellings, entry,
   // remove, openForSync, sync.
   void fail(const std::string& operation, int call, std::string text) { faults_[{operation, call}] = std::move(text); }
 
@@ -53,13 +54,18 @@ public:
     return std::make_unique<File>(*this);
   }
 
-  std::vector<std::string> names() override {
-    raiseIfChosen("names");
+  // Every entry's name, sorted.
+  [[nodiscard]] std::vector<std::string> names() const {
     std::vector<std::string> names;
     for (const auto& stored : entries_) {
       names.push_back(stored.first);
     }
     return names;
+  }
+
+  std::vector<std::string> spellings(const std::string& name) override {
+    raiseIfChosen("spellings");
+    return spellingsOf(name, names());
   }
 
   std::optional<FolderEntry> entry(const std::string& name, DiskAccess /*access*/) override {
