@@ -13,9 +13,13 @@ all: deps
 deps:
 	@sh scripts/ensure-packages.sh
 
-# Runs the program in a demo folder with empty stand-ins for the two files it
-# insists on; they are only tested for opening.
-run: all
+# A first look needs the program alone: it is built as its own target in the
+# same build as the tests, which `make test` then reuses, and run in a demo
+# folder with empty stand-ins for the two files it insists on; they are only
+# tested for opening.
+run: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target colorsetup -j $(JOBS)
 	mkdir -p $(BUILD)/demo
 	: > $(BUILD)/demo/DEBUG.COM
 	: > $(BUILD)/demo/IBM0COLO.DRV
