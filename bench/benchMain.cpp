@@ -3,7 +3,7 @@
 // floor program. Prints one table and, given a README, writes it there.
 #include "harness/ScratchFolder.h"
 #include "lowerBound.h"
-#include "measure.h"
+#include "programFigures.h"
 #include "replayThroughNcurses.h"
 #include "report.h"
 #include "runSession.h"
@@ -16,8 +16,6 @@ namespace {
 
 using namespace colorsetup::bench;
 
-constexpr int timedRuns = 25;
-constexpr int memoryRuns = 5;
 constexpr double serialBitsPerByte = 10;
 constexpr double serialBaud = 9600;
 
@@ -169,10 +167,6 @@ void printDetail(const std::vector<Captured>& captures) {
   }
 }
 
-std::vector<Keystroke> floorKeys() {
-  return parseKeys("1\r");
-}
-
 void printProgress(const std::string& what) {
   std::cerr << "bench: " << what << "\n";
 }
@@ -189,29 +183,18 @@ int main(int argc, char** argv) {
   const std::string replayProgram = BENCH_REPLAY;
   try {
     const std::string machineAtStart = machineDescription();
-    // Memory first, while this process is small: its children start as copies of it.
-    const Session defaults = benchSessions().front();
-    std::vector<double> ourPeaks;
-    std::vector<double> floorPeaks;
-    long inherited = 0;
-    const int peakRuns = detail ? 0 : memoryRuns;
-    if (peakRuns > 0) {
-      printProgress("peak memory");
-    }
-    for (int run = 0; run < peakRuns; ++run) {
-      const PeakMemory ours = peakMemory(program, defaults.keys);
-      const PeakMemory floor = peakMemory(floorProgram, floorKeys());
-      ourPeaks.push_back(static_cast<double>(ours.program));
-      floorPeaks.push_back(static_cast<double>(floor.program));
-      inherited = std::max({inherited, ours.inherited, floor.inherited});
-    }
-
     const colorsetup::testing::ScratchFolder work;
     std::vector<std::string> ncursesTerms;
     for (const Terminal& terminal : terminals()) {
       ncursesTerms.push_back(terminal.ncursesTerm);
     }
     const ReplayTerminals replayTerminals = compileReplayTerminals(work.path(), ncursesTerms);
+    // Before the sessions are captured, while this process is small: the
+    // timed programs start as copies of it.
+    const ProgramFigures programFigures =
+        detail ? ProgramFigures{}
+               : measurePrograms({program, floorProgram, BENCH_NCURSES, BENCH_PEAK}, replayTerminals.terminfo,
+                                 ReplayTerminals::nameFor("xterm-256color"));
     std::vector<Captured> captures;
     for (const Session& session : benchSessions()) {
       if (!onlySession.empty() && session.name != onlySession) {
@@ -238,69 +221,19 @@ int main(int argc, char** argv) {
       std::cout << sessionTable(captures);
       return 0;
     }
-    const SessionRun floorRun = runSession({"floor", floorKeys(), true, "Floor: one coloured line"},
-                                           {floorProgram, "xterm-256color", std::nullopt});
-
-    printProgress("start-up and echo, " + std::to_string(timedRuns) + " runs each");
-    const Captured& longRun = find(captures, "long", "xterm-256color");
-    const Measured ours{program, longRun.run.steps.at(0).bytes, longRun.run.steps.at(1).bytes};
-    const Measured floor{floorProgram, floorRun.steps.at(0).bytes, floorRun.steps.at(1).bytes};
-    std::vector<double> ourStartups, floorStartups, ourEchoes, floorEchoes;
-    for (int run = 0; run < timedRuns; ++run) {
-      // Taking turns at going first spreads whatever the order costs.
-      const bool oursFirst = run % 2 == 0;
-      const Latency first = timeOneRun(oursFirst ? ours : floor);
-      const Latency second = timeOneRun(oursFirst ? floor : ours);
-      const Latency& mine = oursFirst ? first : second;
-      const Latency& floors = oursFirst ? second : first;
-      ourStartups.push_back(mine.startup);
-      floorStartups.push_back(floors.startup);
-      ourEchoes.push_back(mine.echo);
-      floorEchoes.push_back(floors.echo);
-    }
-
-    printProgress("instructions under callgrind");
-    const auto totalsOf = [](const SessionRun& run) {
-      std::vector<std::size_t> totals;
-      std::size_t sum = 0;
-      for (const Step& step : run.steps) {
-        totals.push_back(sum += step.bytes);
-      }
-      return totals;
-    };
-    const double floorInstructions = static_cast<double>(instructions(floorProgram, floorKeys(), totalsOf(floorRun)));
-
     std::vector<Row> rows;
     addFirstScreenRows(rows, find(captures, "defaults", "xterm-256color"));
     addFirstScreenRows(rows, find(captures, "defaults", "24-bit"));
     for (const Terminal& terminal : terminals()) {
       addPasteRows(rows, find(captures, "paste", terminal.name));
     }
-    const double startup = median(ourStartups);
-    const double floorStartup = median(floorStartups);
-    const double echo = median(ourEchoes);
-    const double floorEcho = median(floorEchoes);
-    rows.push_back({"ms from start to the first prompt, median of " + std::to_string(timedRuns), fixed(startup, 2),
-                    fixed(floorStartup, 2), ratio(startup, floorStartup), "<= 1.50"});
-    rows.push_back({"ms from a key to its echo, median of " + std::to_string(timedRuns), fixed(echo, 3),
-                    fixed(floorEcho, 3), ratio(echo, floorEcho), "<= 1.50"});
-    const double peak = median(ourPeaks);
-    const double floorPeak = median(floorPeaks);
-    rows.push_back(
-        {"peak resident set, KiB (defaults)", fixed(peak, 0), fixed(floorPeak, 0), ratio(peak, floorPeak), "<= 1.50"});
-    for (const std::string_view name : {"defaults", "long"}) {
-      const Captured& captured = find(captures, name, "xterm-256color");
-      const auto count = static_cast<double>(instructions(program, captured.session.keys, totalsOf(captured.run)));
-      rows.push_back({"instructions under callgrind (" + captured.session.name + ")", fixed(count, 0),
-                      fixed(floorInstructions, 0), ratio(count, floorInstructions), ""});
-    }
+    rows.insert(rows.end(), programFigures.rows.begin(), programFigures.rows.end());
 
     std::ostringstream figures;
     figures << sessionTable(captures) << "\n"
             << markdownTable(rows) << "\n"
             << "Machine: " << machineAtStart << " at the start; " << machineDescription() << " at the end.\n"
-            << "Peak memory counts only where it exceeds the " << inherited
-            << " KiB of the process that starts the program.\n";
+            << programFigures.memoryNote << "\n";
     std::cout << figures.str();
     if (!readme.empty()) {
       replaceFigures(readme, figures.str());
