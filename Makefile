@@ -4,7 +4,7 @@ SANITIZED_BUILD := build-sanitize
 JOBS := $(shell nproc)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps run test install screenshot bench fuzz clean
+.PHONY: all deps run test tidy install screenshot bench fuzz clean
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -31,6 +31,11 @@ test: all
 	cmake -S . -B $(SANITIZED_BUILD) $(CMAKE_FLAGS) -DCOLORSETUP_SANITIZE=ON
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
 	cd $(SANITIZED_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# clang-tidy over the program's own code; any finding fails.
+tidy: all
+	@sh scripts/ensure-packages.sh clang-tidy
+	sh scripts/tidy.sh $(BUILD) $(JOBS)
 
 # `make install PREFIX=/opt/colorsetup`: the program, optimised and stripped,
 # and its manual page. Built apart from the tests' build, which keeps its

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Makes sure the Debian packages the build and the tests need are installed.
+# Makes sure the Debian packages the build and the tests need are installed,
+# and those named as arguments, which one target alone needs.
 # As root it installs what is missing; otherwise it names the one command to run.
 set -eu
 
-packages="cmake g++ make pkg-config libncurses-dev libvterm-dev googletest libgtest-dev groff-base libexpat1-dev nasm locales ncurses-term qemu-system-x86 mtools"
+packages="cmake g++ make pkg-config libncurses-dev libvterm-dev googletest libgtest-dev groff-base libexpat1-dev nasm locales ncurses-term qemu-system-x86 mtools $*"
 
 missing=""
 for package in $packages; do
