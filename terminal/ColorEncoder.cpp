@@ -1,68 +1,13 @@
 #include "terminal/ColorEncoder.h"
 
+#include "terminal/pcPalette.h"
+
 #include <utility>
 #include <vector>
 
 namespace colorsetup {
 
 namespace {
-
-// The display numbers its colours blue-green-red; ANSI numbers them red-green-blue.
-constexpr std::array<int, 8> ansiOrder{0, 4, 2, 6, 1, 5, 3, 7};
-
-struct Rgb {
-  int red, green, blue;
-};
-constexpr std::array<Rgb, 16> palette{{{0x00, 0x00, 0x00},
-                                       {0x00, 0x00, 0xAA},
-                                       {0x00, 0xAA, 0x00},
-                                       {0x00, 0xAA, 0xAA},
-                                       {0xAA, 0x00, 0x00},
-                                       {0xAA, 0x00, 0xAA},
-                                       {0xAA, 0x55, 0x00},
-                                       {0xAA, 0xAA, 0xAA},
-                                       {0x55, 0x55, 0x55},
-                                       {0x55, 0x55, 0xFF},
-                                       {0x55, 0xFF, 0x55},
-                                       {0x55, 0xFF, 0xFF},
-                                       {0xFF, 0x55, 0x55},
-                                       {0xFF, 0x55, 0xFF},
-                                       {0xFF, 0xFF, 0x55},
-                                       {0xFF, 0xFF, 0xFF}}};
-
-// Entries 16 to 231 of the 256-colour palette are a 6x6x6 cube, 232 to 255 a
-// ramp of greys.
-constexpr int firstCubeEntry = 16;
-constexpr int firstGreyEntry = 232;
-constexpr std::array<int, 6> cubeLevels{0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
-
-constexpr Rgb paletteEntryRgb(int entry) {
-  if (entry >= firstGreyEntry) {
-    const int grey = 8 + 10 * (entry - firstGreyEntry);
-    return {grey, grey, grey};
-  }
-  const int cube = entry - firstCubeEntry;
-  return {cubeLevels.at(static_cast<std::size_t>(cube / 36)), cubeLevels.at(static_cast<std::size_t>(cube / 6 % 6)),
-          cubeLevels.at(static_cast<std::size_t>(cube % 6))};
-}
-
-constexpr int distance(Rgb a, Rgb b) {
-  return (a.red - b.red) * (a.red - b.red) + (a.green - b.green) * (a.green - b.green) +
-         (a.blue - b.blue) * (a.blue - b.blue);
-}
-
-// The nearest entry of the cube or the ramp, which terminal themes leave
-// alone, unlike the first sixteen.
-constexpr int paletteEntryOf(int color) {
-  const Rgb wanted = palette.at(static_cast<std::size_t>(color));
-  int best = firstCubeEntry;
-  for (int entry = firstCubeEntry + 1; entry < 256; ++entry) {
-    if (distance(paletteEntryRgb(entry), wanted) < distance(paletteEntryRgb(best), wanted)) {
-      best = entry;
-    }
-  }
-  return best;
-}
 
 // Appended rather than added, which GCC 12's -Wrestrict misreads when optimising.
 std::string withNumber(const char* lead, int number) {
@@ -72,7 +17,7 @@ std::string withNumber(const char* lead, int number) {
 }
 
 std::string directParameters(int color, bool isForeground) {
-  const Rgb rgb = palette.at(static_cast<std::size_t>(color));
+  const Rgb rgb = pcColor(color);
   return std::string(isForeground ? "38" : "48") + ";2;" + std::to_string(rgb.red) + ";" + std::to_string(rgb.green) +
          ";" + std::to_string(rgb.blue);
 }
