@@ -132,6 +132,15 @@ void reportWritten(const ColorSettings& written) {
   say(report, stdout);
 }
 
+// The colours with what the terminal answers, where it may be asked: before
+// anything is drawn, so that the first screen is in them.
+ColorChoice chooseColors(Terminal& terminal, TerminalKeyboard& keyboard, TerminalAnswers& answers) {
+  if (terminal.reasonNotToAsk().empty()) {
+    answers = keyboard.askTerminal(answerWait);
+  }
+  return terminal.useAnswers(answers);
+}
+
 int runDialogue(const Options& options, const std::optional<ColorSettings>& startingColors) {
   // The terminal's character set is the locale's; the program's own texts are
   // ASCII, and its numbers are read and written in the C locale's way.
@@ -142,8 +151,10 @@ int runDialogue(const Options& options, const std::optional<ColorSettings>& star
   std::optional<ColorSettings> written;
   try {
     Terminal terminal(options.colorMode);
-    TerminalDisplay display(terminal, charset.glyphs);
     TerminalKeyboard keyboard(terminal, charset.typed);
+    TerminalAnswers answers;
+    chooseColors(terminal, keyboard, answers);
+    TerminalDisplay display(terminal, charset.glyphs);
     TerminalSpeaker speaker(terminal, display);
     PosixDisk disk;
     written = runProgram({display, keyboard, speaker, disk}, startingColors);

@@ -1,5 +1,6 @@
 #include "keys/KeyDecoder.h"
 
+#include "keys/answerAtFront.h"
 #include "keys/pcKey.h"
 #include "keys/terminfoKeyStrings.h"
 
@@ -16,6 +17,9 @@ constexpr std::size_t capacity = 256;
 constexpr std::chrono::milliseconds restWaitTime{50};
 
 constexpr char escape = '\x1b';
+
+// Those of one round of queries, with room to spare.
+constexpr std::size_t answersKept = 32;
 
 } // namespace
 
@@ -55,6 +59,8 @@ std::optional<Key> KeyDecoder::next() {
     return refusedKey;
   }
   waitingForRest_ = skipping_.has_value();
+  while (!skipping_ && dropAnswerAtFront()) {
+  }
   if (held_.empty() || skipping_) {
     return std::nullopt;
   }
@@ -69,6 +75,7 @@ std::optional<Key> KeyDecoder::next() {
       return force();
     }
     skipping_ = front.unfinished;
+    skippingAnswer_ = answerAtFront(held_).has_value();
     held_.clear();
   }
   return std::nullopt;
@@ -79,9 +86,11 @@ std::optional<Key> KeyDecoder::force() {
   if (skipping_) {
     skipping_.reset();
     escapeInString_ = false;
-    return refusedKey;
+    return skippingAnswer_ ? std::nullopt : std::optional(refusedKey);
   }
-  if (held_.empty()) {
+  // An answer cut off is dropped as a whole one is.
+  if (held_.empty() || answerAtFront(held_)) {
+    held_.clear();
     return std::nullopt;
   }
   const FrontKey front = keyAtFront(held_, reading(false));
@@ -118,7 +127,29 @@ std::size_t KeyDecoder::skipLongSequence(std::string_view bytes) {
 void KeyDecoder::endSkipping() {
   skipping_.reset();
   escapeInString_ = false;
-  skippedKeyDone_ = true;
+  skippedKeyDone_ = !skippingAnswer_;
+}
+
+// A whole answer at the front goes to the answers; true where there was one.
+bool KeyDecoder::dropAnswerAtFront() {
+  const auto answer = answerAtFront(held_);
+  if (!answer || !answer->whole) {
+    return false;
+  }
+  if (answers_.size() < answersKept) {
+    answers_.push_back(held_.substr(0, answer->length));
+  }
+  held_.erase(0, answer->length);
+  return true;
+}
+
+std::optional<std::string> KeyDecoder::takeAnswer() {
+  if (answers_.empty()) {
+    return std::nullopt;
+  }
+  std::string answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
 }
 
 std::chrono::milliseconds KeyDecoder::restWait() const { // NOLINT(readability-convert-member-functions-to-static)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,9 +39,14 @@ public:
   std::optional<Key> force();
   // How long to wait for the rest of a key before forcing it.
   [[nodiscard]] std::chrono::milliseconds restWait() const;
+  // The oldest of the terminal's answers to queries taken out of the bytes,
+  // from introducer to terminator. No key sends them, so they never become
+  // keys; a few are kept for the asker, later ones are only dropped.
+  std::optional<std::string> takeAnswer();
 
 private:
   [[nodiscard]] KeyReading reading(bool moreMayCome) const;
+  bool dropAnswerAtFront();
   std::size_t skipLongSequence(std::string_view bytes);
   void endSkipping();
 
@@ -50,9 +56,11 @@ private:
   // A sequence too long to hold is skipped to its end, and is then one
   // refused key.
   std::optional<ControlSequence::Kind> skipping_;
+  bool skippingAnswer_ = false; // which ends as nothing rather than a refused key
   bool escapeInString_ = false;
   bool skippedKeyDone_ = false;
   bool waitingForRest_ = false;
+  std::deque<std::string> answers_;
 };
 
 } // namespace colorsetup

@@ -17,6 +17,10 @@ namespace {
 
 constexpr std::uint8_t ctrlC = 3;
 
+// Keys typed during the wait for the answers are held at most this many; a
+// paste beyond it waits unread, and the answers behind it are not waited for.
+constexpr std::size_t keysHeldWhileAsking = 4096;
+
 } // namespace
 
 TerminalKeyboard::TerminalKeyboard(Terminal& terminal, std::optional<TypedCodes> charset)
@@ -34,8 +38,10 @@ std::optional<Key> TerminalKeyboard::waitKey() {
     if (Terminal::endRequested()) {
       throw RunEnded{};
     }
-    if (ahead_) {
-      return std::exchange(ahead_, std::nullopt);
+    if (!ahead_.empty()) {
+      const Key key = ahead_.front();
+      ahead_.pop_front();
+      return key;
     }
     if (const auto key = decoder_.next()) {
       return *key;
@@ -96,14 +102,53 @@ void TerminalKeyboard::readInput() {
 }
 
 bool TerminalKeyboard::keyWaiting() {
-  if (!ahead_) {
-    ahead_ = decoder_.next();
+  if (ahead_.empty()) {
+    if (const auto key = decoder_.next()) {
+      ahead_.push_back(*key);
+    }
   }
-  if (ahead_) {
+  if (!ahead_.empty()) {
     return true;
   }
   pollfd input{terminal_.inputFd(), POLLIN, 0};
   return poll(&input, 1, 0) > 0;
+}
+
+} // namespace colorsetup
+
+namespace colorsetup {
+
+TerminalAnswers TerminalKeyboard::askTerminal(std::chrono::milliseconds bound) {
+  TerminalAnswers answers;
+  terminal_.write(terminalQueries());
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  try {
+    while (!answers.fenced && ahead_.size() < keysHeldWhileAsking) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd input{terminal_.inputFd(), POLLIN, 0};
+      const int ready = left.count() > 0 ? poll(&input, 1, static_cast<int>(left.count())) : 0;
+      if (ready < 0 && errno == EINTR) {
+        continue; // what the signal noted waits for the dialogue
+      }
+      if (ready <= 0) {
+        break;
+      }
+      readInput();
+      takeDecoded(answers);
+    }
+  } catch (const RunEnded&) {
+    // Hung up while asking: the dialogue's first wait meets it again and ends the run.
+  }
+  return answers;
+}
+
+void TerminalKeyboard::takeDecoded(TerminalAnswers& answers) {
+  while (const auto key = decoder_.next()) {
+    ahead_.push_back(*key);
+  }
+  while (const auto answer = decoder_.takeAnswer()) {
+    takeAnswer(*answer, answers);
+  }
 }
 
 } // namespace colorsetup

@@ -3,7 +3,10 @@
 #include "keys/KeyDecoder.h"
 #include "ports/Keyboard.h"
 #include "terminal/Terminal.h"
+#include "terminal/terminalQueries.h"
 
+#include <chrono>
+#include <deque>
 #include <optional>
 
 namespace colorsetup {
@@ -20,15 +23,21 @@ public:
   // From the keys decoded already, or bytes not yet read.
   [[nodiscard]] bool keyWaiting() override;
 
+  // Sends the terminal the colour queries and takes its answers out of what
+  // it sends, until it has answered the last or `bound` has passed. Keys
+  // typed meanwhile wait for the dialogue, in order.
+  TerminalAnswers askTerminal(std::chrono::milliseconds bound);
+
 private:
   enum class Event : std::uint8_t { nothing, input, signal, restWaitOver };
 
   [[nodiscard]] Event waitForEvent() const;
   void readInput();
+  void takeDecoded(TerminalAnswers& answers);
 
   Terminal& terminal_;
   KeyDecoder decoder_;
-  std::optional<Key> ahead_; // decoded by `keyWaiting`, not yet handed out
+  std::deque<Key> ahead_; // decoded already, not yet handed out
 };
 
 } // namespace colorsetup

@@ -26,17 +26,30 @@ ColorEnvironment processColorEnvironment() {
   // NOLINTEND(concurrency-mt-unsafe)
 }
 
-ColorMode chooseColorMode(ColorMode requested, const TerminfoColors& terminfo, const ColorEnvironment& environment) {
+ColorChoice chooseColorMode(ColorMode requested, const TerminfoColors& terminfo, const ColorEnvironment& environment,
+                            const TerminalAnswers& answers) {
   if (requested != ColorMode::automatic) {
-    return requested;
+    return {requested, "asked for with --color-mode"};
   }
-  if (terminfoShowsDirectColor(terminfo) || trustsColorTerm(terminfo, environment)) {
-    return ColorMode::trueColor;
+  if (showsPcColors(answers)) {
+    return {ColorMode::colors16, "the terminal's own 16 colours are the PC's within 10/255"};
+  }
+  if (terminfoShowsDirectColor(terminfo)) {
+    return {ColorMode::trueColor, "the description says 24-bit (RGB, Tc, setrgbf and setrgbb, or 2^24 colours)"};
+  }
+  if (trustsColorTerm(terminfo, environment)) {
+    return {ColorMode::trueColor, "COLORTERM says 24-bit"};
+  }
+  if (answers.palette256) {
+    return {ColorMode::palette256, "the terminal answered for an entry of its 256-colour palette"};
   }
   if (terminfo.colors >= 256) {
-    return ColorMode::palette256;
+    return {ColorMode::palette256, "the description has 256 colours"};
   }
-  return terminfo.colors >= 16 ? ColorMode::colors16 : ColorMode::colors8;
+  if (terminfo.colors >= 16) {
+    return {ColorMode::colors16, "the description has 16 colours"};
+  }
+  return {ColorMode::colors8, "the description has 8 colours and the terminal told no more"};
 }
 
 bool isScreenEntry(std::string_view terminalName) {

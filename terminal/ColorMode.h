@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/ColorMode.h"
+#include "terminal/terminalQueries.h"
 
 #include <string_view>
 
@@ -27,9 +28,18 @@ struct ColorEnvironment {
 
 ColorEnvironment processColorEnvironment();
 
+// A colour mode, never automatic, and what it was chosen by.
+struct ColorChoice {
+  ColorMode mode = ColorMode::colors8;
+  std::string_view reason;
+};
+
 // `requested` when it is not automatic; otherwise the best mode the evidence
-// shows, never automatic.
-ColorMode chooseColorMode(ColorMode requested, const TerminfoColors& terminfo, const ColorEnvironment& environment);
+// shows: the terminal's own 16 where they are the PC's, which is exact in the
+// fewest bytes, then 24-bit, then the 256-colour palette where the
+// description or the terminal's answers show one.
+ColorChoice chooseColorMode(ColorMode requested, const TerminfoColors& terminfo, const ColorEnvironment& environment,
+                            const TerminalAnswers& answers = {});
 
 // Whether a terminal name is one of GNU screen's descriptions.
 bool isScreenEntry(std::string_view terminalName);

@@ -270,7 +270,7 @@ bool waitForRoom(bool& woken) {
 
 } // namespace
 
-Terminal::Terminal(ColorMode colorMode) : capabilities_(takeCapabilities(colorMode)) {
+Terminal::Terminal(ColorMode colorMode) : requested_(colorMode), capabilities_(takeCapabilities(colorMode)) {
   if (tcgetattr(terminalInput, &savedModes) != 0) {
     throw TerminalUnavailable("the terminal's line settings cannot be read");
   }
@@ -297,6 +297,18 @@ Terminal::Terminal(ColorMode colorMode) : capabilities_(takeCapabilities(colorMo
 
 Terminal::~Terminal() {
   giveBack();
+}
+
+std::string_view Terminal::reasonNotToAsk() const {
+  return colorsetup::reasonNotToAsk(capabilities_.readsControlStrings, requested_, terminalInput, terminalOutput);
+}
+
+ColorChoice Terminal::useAnswers(const TerminalAnswers& answers) {
+  const ColorChoice choice =
+      chooseColorMode(requested_, capabilities_.describedColors, processColorEnvironment(), answers);
+  capabilities_.colorMode = choice.mode;
+  capabilities_.blackDefaultBackground = hasBlackBackground(answers);
+  return choice;
 }
 
 int Terminal::inputFd() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/TerminalCapabilities.h"
+#include "terminal/terminalQueries.h"
 
 #include <cstddef>
 #include <span>
@@ -51,6 +52,12 @@ public:
   [[nodiscard]] TerminalSize size() const;
   [[nodiscard]] const TerminalCapabilities& capabilities() const { return capabilities_; }
 
+  // Why the terminal must not be asked about its colours; empty where it may.
+  [[nodiscard]] std::string_view reasonNotToAsk() const;
+  // Chooses the colours again with what the terminal answered, before
+  // anything is drawn.
+  ColorChoice useAnswers(const TerminalAnswers& answers);
+
   // What the signal handlers noted. Each `take` clears its flag; the wake
   // descriptor is drained by `takeWake`.
   static bool takeBreakRequest(); // SIGINT
@@ -77,6 +84,7 @@ public:
   void undoShellMapping(std::span<char> bytesRead);
 
 private:
+  ColorMode requested_;
   TerminalCapabilities capabilities_;
   std::size_t typedUnderShellModes_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "terminal/escapeText.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -127,6 +128,21 @@ bool anyCapability(const char* name) {
   return flagCapability(name) || tigetnum(name) > 0 || !stringCapability(name).empty();
 }
 
+// An operating system command with its number: ESC ] or OSC, then a digit.
+bool isNumberedOsc(const std::string& sequence) {
+  const std::size_t digitAt = sequence.starts_with("\x1b]") ? 2 : sequence.starts_with('\x9d') ? 1 : 0;
+  return digitAt != 0 && sequence.size() > digitAt && sequence[digitAt] >= '0' && sequence[digitAt] <= '9';
+}
+
+// A title, a colour, the cursor's colour or the clipboard set by OSC.
+bool loadedReadsControlStrings() {
+  if (flagCapability("XT")) {
+    return true;
+  }
+  return std::ranges::any_of(std::array{"tsl", "initc", "oc", "Cs", "Cr", "Ms"},
+                             [](const char* name) { return isNumberedOsc(terminfoString(name)); });
+}
+
 TerminfoColors loadedColors(const std::string& name) {
   return {tigetnum("colors"), anyCapability("RGB"), flagCapability("Tc"),
           !stringCapability("setrgbf").empty() && !stringCapability("setrgbb").empty(), isScreenEntry(name)};
@@ -202,7 +218,9 @@ TerminalCapabilities readDescription(const std::string& name, const std::string&
     TerminalCapabilities capabilities = readLoadedDescription();
     const TerminfoColors colors = loadedColors(name);
     capabilities.directColor = colors.rgbFlag || colors.countsRgb();
-    capabilities.colorMode = chooseColorMode(requested, colors, environment);
+    capabilities.colorMode = chooseColorMode(requested, colors, environment).mode;
+    capabilities.describedColors = colors;
+    capabilities.readsControlStrings = loadedReadsControlStrings();
     return capabilities;
   } catch (const OverlongCapability& overlong) {
     throw TerminalUnavailable("the terminal \"" + shownName + "\" has a " + overlong.name + " of " +

@@ -71,7 +71,11 @@ struct TerminalCapabilities {
   // erasures take even without bce.
   bool blackDefaultBackground = false;
   ColorMode colorMode = ColorMode::colors8; // never automatic
-  LineFeed lineFeed = LineFeed::unknown;    // set from the line settings, not the description
+  TerminfoColors describedColors;           // what the description says of colour, for the choice
+  // The description shows that the terminal reads control strings, and so
+  // ignores those it does not know: the XT flag, or an OSC in a capability.
+  bool readsControlStrings = false;
+  LineFeed lineFeed = LineFeed::unknown; // set from the line settings, not the description
   // For the keyboard: every key's string but the mouse's, in the database's
   // order, read in the same reading as the rest.
   std::vector<KeyCapability> keys;

@@ -218,6 +218,7 @@ std::ostream& operator<<(std::ostream& out, const LineSettings& settings) {
 
 PtySession::PtySession(SessionOptions options)
     : options_(std::move(options)), terminal_(options_.rows, options_.columns) {
+  terminal_.answerCommands(options_.commandAnswers);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
@@ -383,7 +384,19 @@ std::string PtySession::describe() const {
   return out.str();
 }
 
+void PtySession::passReplies() {
+  if (options_.silentTerminal) {
+    heldReplies_.clear();
+  } else if (Clock::now() >= started_ + options_.replyDelay) {
+    toChild_ += std::exchange(heldReplies_, {});
+  }
+}
+
 bool PtySession::pump(std::chrono::milliseconds wait) {
+  passReplies();
+  if (!heldReplies_.empty()) {
+    wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(started_ + options_.replyDelay - Clock::now()));
+  }
   std::array<pollfd, 3> watched{
       {{master_, static_cast<short>(reading_ ? POLLIN : 0), 0}, {outputPipe_, POLLIN, 0}, {errorPipe_, POLLIN, 0}}};
   if (!toChild_.empty()) {
@@ -398,7 +411,7 @@ bool PtySession::pump(std::chrono::milliseconds wait) {
     readAvailable(master_, bytes);
     terminalOutput_ += bytes;
     terminal_.feed(options_.latin1Terminal ? utf8FromLatin1(bytes) : bytes);
-    toChild_ += terminal_.takeReplies();
+    heldReplies_ += terminal_.takeReplies();
     heard = !bytes.empty();
   }
   for (auto [fd, into] : {std::pair{&outputPipe_, &pipedOutput_}, std::pair{&errorPipe_, &pipedErrors_}}) {
@@ -408,6 +421,7 @@ bool PtySession::pump(std::chrono::milliseconds wait) {
     }
     heard = heard || into->size() != before;
   }
+  passReplies();
   if (!toChild_.empty()) {
     const ssize_t written = write(master_, toChild_.data(), toChild_.size());
     if (written > 0) {

@@ -50,6 +50,13 @@ struct SessionOptions {
   // The output settings (c_oflag) as `stty` leaves them; nothing keeps the
   // system's, which send a line feed as CR LF.
   std::optional<tcflag_t> outputSettings;
+  // How the terminal answers the operating system commands libvterm leaves
+  // alone (VirtualTerminal::answerCommands); nothing: it ignores them.
+  std::function<std::string(std::string_view)> commandAnswers;
+  // All its answers to queries, those libvterm gives included, held back
+  // until this long after the start, or never sent.
+  std::chrono::milliseconds replyDelay{0};
+  bool silentTerminal = false;
   // How long the output must rest before the screen counts as settled.
   std::chrono::milliseconds quietPeriod = 100ms;
 };
@@ -146,6 +153,8 @@ private:
   // Waits up to `wait` for something to read or write, then moves what it can
   // between child and terminal; true when the child wrote anything.
   bool pump(std::chrono::milliseconds wait);
+  // The terminal's answers on their way to the child, as the options delay them.
+  void passReplies();
   void reap();
   void drain();
   void noteInput();
@@ -163,6 +172,8 @@ private:
   ProcessEnd end_;
   LineSettings lineSettingsAtStart_;
   std::string toChild_;
+  std::string heldReplies_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::string terminalOutput_;
   std::string pipedOutput_;
   std::string pipedErrors_;

@@ -153,6 +153,7 @@ VirtualTerminal::VirtualTerminal(int rows, int columns)
   callbacks_.settermprop = &VirtualTerminal::onTermProp;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   unknownControls_.csi = &VirtualTerminal::onUnknownControl;
+  unknownControls_.osc = &VirtualTerminal::onUnknownCommand;
   vterm_screen_set_unrecognised_fallbacks(screen_, &unknownControls_, this);
   // With the alternate screen available, a program that switches to it and
   // back leaves the main screen as it found it, as on a real terminal.
@@ -298,6 +299,15 @@ int VirtualTerminal::onUnknownControl(const char* leader, const long arguments[]
     return 1;
   }
   return 0;
+}
+
+int VirtualTerminal::onUnknownCommand(const char* command, std::size_t length, void* self) {
+  auto& terminal = *static_cast<VirtualTerminal*>(self);
+  if (!terminal.answerCommand_) {
+    return 0;
+  }
+  terminal.replies_ += terminal.answerCommand_(std::string_view(command, length));
+  return 1;
 }
 
 void VirtualTerminal::onOutput(const char* bytes, std::size_t length, void* self) {

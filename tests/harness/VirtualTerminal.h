@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vterm.h>
 
 namespace colorsetup {
@@ -101,6 +102,10 @@ public:
   [[nodiscard]] std::string pressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
   // The terminal's answers to queries since the last call.
   [[nodiscard]] std::string takeReplies();
+  // Answers the operating system commands libvterm leaves alone, such as the
+  // colour queries (OSC 4, 10 and 11): `answer` gets the command without its
+  // introducer and terminator and gives what the terminal sends back.
+  void answerCommands(std::function<std::string(std::string_view)> answer) { answerCommand_ = std::move(answer); }
 
   // Colours read back as PC colours: palette indexes below 16 in the ANSI
   // order, the others where they come within 10/255 in each channel of a PC
@@ -131,6 +136,7 @@ public:
 private:
   static int onTermProp(VTermProp prop, VTermValue* value, void* self);
   static void onOutput(const char* bytes, std::size_t length, void* self);
+  static int onUnknownCommand(const char* command, std::size_t length, void* self);
   static int onUnknownControl(const char* leader, const long arguments[], int count, const char* intermediates,
                               char command, void* self);
 
@@ -139,6 +145,7 @@ private:
   VTermScreenCallbacks callbacks_{};
   VTermParserCallbacks unknownControls_{};
   std::string replies_;
+  std::function<std::string(std::string_view)> answerCommand_;
   bool cursorVisible_ = true;
   CursorShape cursorShape_ = CursorShape::block;
   bool cursorBlinks_ = true;

@@ -334,7 +334,7 @@ TEST(KeyDecoderTest, ALoneEscIsEscOnceTheWaitForMoreHasPassed) {
 // The rest of a cut-off sequence is not typed as text, and what follows it
 // decodes as usual.
 TEST(KeyDecoderTest, ASequenceCutOffIsOneRefusedKey) {
-  const std::vector<std::string_view> cutOff{"\x1b[", "\x1b[1;5", "\x1b[?1;2", "\x1bO", "\x1bP12", "\x1b[M !"};
+  const std::vector<std::string_view> cutOff{"\x1b[", "\x1b[1;5", "\x1bO", "\x1bP12", "\x1b[M !"};
   for (const std::string_view bytes : cutOff) {
     KeyDecoder decoder("xterm-256color");
     EXPECT_EQ(showKeys(decode(decoder, bytes)), "refused") << ::testing::PrintToString(bytes);
@@ -396,6 +396,68 @@ TEST(KeyDecoderTest, ASequenceLongerThanTheDecoderHoldsCutOffIsOneRefusedKey) {
   EXPECT_EQ(showKey(decoder.force().value_or(code(0))), "refused");
   // What comes after the wait for the rest has passed is new typing.
   EXPECT_EQ(showKeys(decode(decoder, "1x")), "code 49, code 120");
+}
+
+// The answers to the start-up's queries come among the keys typed meanwhile:
+// they are taken out whole, in order, and the keys stay as they were typed.
+TEST(KeyDecoderTest, TakesTheTerminalsAnswersOutOfTheKeys) {
+  KeyDecoder decoder("xterm-256color");
+  const std::string_view colour = "\x1b]4;3;rgb:cdcd/cdcd/0000\x1b\\";
+  const std::string_view background = "\x1b]11;rgb:0000/0000/0000\a";
+  const std::string_view attributes = "\x1b[?64;1;2;6;22c";
+  const std::string eightBit = "\x9d"
+                               "10;rgb:ff/ff/ff\x9c";
+  EXPECT_EQ(showKeys(decode(decoder, "a" + std::string(colour) + "b" + std::string(background) + "\x1b[D" + eightBit +
+                                         std::string(attributes) + "c")),
+            "code 97, code 98, left, code 99");
+  std::vector<std::string> answers;
+  while (const auto answer = decoder.takeAnswer()) {
+    answers.push_back(*answer);
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{std::string(colour), std::string(background), eightBit,
+                                               std::string(attributes)}));
+}
+
+// An answer cut off, one longer than the decoder holds, or one of nonsense
+// is neither typed nor refused with a beep; other strings still are refused.
+TEST(KeyDecoderTest, AStrayAnswerIsNoKeyAtAll) {
+  struct Stray {
+    const char* what;
+    std::string bytes;
+    const char* keys;
+  };
+  const std::vector<Stray> strays{
+      {"a colour cut off", "\x1b]4;3;rgb:cdcd/cd", ""},
+      {"device attributes cut off", "\x1b[?1;2", ""},
+      {"device attributes cut off by the next answer", "\x1b[?1;2\x1b]11;rgb:0/0/0\ax", "code 120"},
+      {"a colour of nonsense", "\x1b]4;999;rgb:zz/zz/zz\x1b\\x", "code 120"},
+      {"a colour longer than any", "\x1b]4;1;" + std::string(1000, 'f') + "\x1b\\x", "code 120"},
+      {"the foreground interrupted by a key", "\x1b]10;rgb:00\x1b[D", "left"},
+      {"another report", "\x1b[?1;2$yx", "refused, code 120"},
+      {"a title", "\x1b]0;title\ax", "refused, code 120"},
+  };
+  for (const Stray& stray : strays) {
+    KeyDecoder decoder("xterm-256color");
+    EXPECT_EQ(showKeys(decode(decoder, stray.bytes)), stray.keys) << stray.what;
+    EXPECT_EQ(showKeys(decode(decoder, "y")), "code 121") << stray.what;
+  }
+}
+
+// Nobody takes the answers once the start-up is over; they are kept no longer.
+TEST(KeyDecoderTest, KeepsOnlyAFewAnswers) {
+  KeyDecoder decoder("xterm-256color");
+  std::string answers;
+  for (int i = 0; i < 100; ++i) {
+    answers += "\x1b]4;" + std::to_string(i % 16) + ";rgb:00/00/00\a";
+    decode(decoder, answers);
+    answers.clear();
+  }
+  int kept = 0;
+  while (decoder.takeAnswer()) {
+    ++kept;
+  }
+  EXPECT_GE(kept, 20) << "a whole round of answers";
+  EXPECT_LT(kept, 100);
 }
 
 } // namespace

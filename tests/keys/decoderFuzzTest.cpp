@@ -183,7 +183,7 @@ constexpr auto wholeKeys = std::to_array<Sent>({
     {"\x1b[99~", refused},
     {"\x1b[200~", refused},
     {"\x1b[1;2;3;4z", refused},
-    {"\x1b[?1;2c", refused},
+    {"\x1b[?1;2$y", refused},
     {"\x1b[>0;276;0c", refused},
     {"\x1b"
      "a",
@@ -314,7 +314,9 @@ TEST(DecoderFuzz, UnknownKeysAreRefusedKeys) {
       {"\x1b[99~"},
       {"\x1b[200~"},
       {"\x1b[1;2;3;4z"},
-      {"\x1b[?1;2c"},
+      // The answer to the device attributes request of the start-up, come
+      // late, is no key at all.
+      {"\x1b[?1;2c", 0},
       {"\x1b[>0;276;0c"},
       {"\x1b[5;5~"},
       {"\x1b[15;2~"},

@@ -45,7 +45,7 @@ TEST(ColorMode, TakesTheRequestThenTheBestEvidenceOfTheTerminal) {
       {"8 colours", {.colors = 8}, {}, automatic, colors8},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(chooseColorMode(c.requested, c.terminfo, c.environment), c.expected) << c.setUp;
+    EXPECT_EQ(chooseColorMode(c.requested, c.terminfo, c.environment).mode, c.expected) << c.setUp;
   }
 }
 

@@ -1,0 +1,200 @@
+#include "Dialogue.h"
+#include "PtySession.h"
+#include "ScratchFolder.h"
+#include "VirtualTerminal.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace colorsetup {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::bellsRung;
+using testing::PtySession;
+using testing::ReceivedColor;
+using testing::ScratchFolder;
+using testing::SessionOptions;
+using testing::waitForPrompt;
+
+using Kind = ReceivedColor::Kind;
+
+constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
+
+// xterm's own sixteen, in the ANSI order: its yellow is where the PC's brown goes.
+constexpr std::array<std::uint32_t, 16> xtermColors{0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                                    0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                                    0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+// A CGA theme: the PC's own colours in the ANSI order.
+constexpr std::array<std::uint32_t, 16> cgaColors{0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                                  0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                                  0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+
+std::string rgbText(std::uint32_t rgb) {
+  std::array<char, 32> text{};
+  (void)std::snprintf(text.data(), text.size(), "rgb:%02x%02x/%02x%02x/%02x%02x", rgb >> 16U & 0xFFU,
+                      rgb >> 16U & 0xFFU, rgb >> 8U & 0xFFU, rgb >> 8U & 0xFFU, rgb & 0xFFU, rgb & 0xFFU);
+  return text.data();
+}
+
+// A terminal that answers as xterm does, for the entries it has.
+struct Palette {
+  const std::array<std::uint32_t, 16>* own = nullptr; // nothing: it tells none of its own 16
+  bool has256 = false;
+  std::uint32_t background = 0x000000;
+};
+
+std::string answerFrom(const Palette& palette, std::string_view command) {
+  const std::string_view query = command.substr(0, command.size() - 2); // without ";?"
+  if (query == "11") {
+    return "\x1b]11;" + rgbText(palette.background) + "\x1b\\";
+  }
+  if (!query.starts_with("4;") || !command.ends_with(";?")) {
+    return {};
+  }
+  const int entry = std::stoi(std::string(query.substr(2)));
+  if (entry < 16 && palette.own != nullptr) {
+    return "\x1b]" + std::string(query) + ";" + rgbText(palette.own->at(static_cast<std::size_t>(entry))) + "\x1b\\";
+  }
+  return entry >= 16 && palette.has256 ? "\x1b]" + std::string(query) + ";rgb:eeee/eeee/eeee\x1b\\" : "";
+}
+
+// The chart's 96 is on brown, its 14 yellow on black: a PC colour that an
+// 8-colour xterm shows as a yellow, and a bright one it shows as bold.
+struct QueryCase {
+  const char* name;
+  const char* term;
+  Palette palette;
+  const char* colorMode = nullptr;
+  ReceivedColor brownBackground;
+  ReceivedColor yellowForeground;
+};
+
+std::ostream& operator<<(std::ostream& out, const QueryCase& c) {
+  return out << c.name;
+}
+
+class TerminalQueryTest : public ::testing::TestWithParam<QueryCase> {
+protected:
+  void SetUp() override { folder.addPrerequisites(); }
+  ScratchFolder folder;
+};
+
+TEST_P(TerminalQueryTest, TheAnswersChooseTheColours) {
+  const QueryCase& c = GetParam();
+  SessionOptions options = testing::sessionIn(folder.path());
+  options.term = c.term;
+  if (c.colorMode != nullptr) {
+    options.command.emplace_back(std::string("--color-mode=") + c.colorMode);
+  }
+  const Palette palette = c.palette;
+  options.commandAnswers = [palette](std::string_view command) { return answerFrom(palette, command); };
+  PtySession session(options);
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  EXPECT_EQ(session.terminal().receivedColors(18, 19).background, c.brownBackground) << "the chart's 96";
+  EXPECT_EQ(session.terminal().receivedColors(12, 75).foreground, c.yellowForeground) << "the chart's 14";
+}
+
+constexpr ReceivedColor index(std::uint32_t entry) {
+  return {Kind::index, entry};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TerminalQueryTest,
+    ::testing::Values(QueryCase{"xtermWith256", "xterm", {&xtermColors, true}, nullptr, index(130), index(227)},
+                      QueryCase{"xtermSilentOnColours", "xterm", {}, nullptr, index(3), index(3)},
+                      QueryCase{"xtermWithCgaTheme", "xterm", {&cgaColors, false}, nullptr, index(3), index(11)},
+                      QueryCase{
+                          "cgaThemeOverThe256Cube", "xterm-256color", {&cgaColors, true}, nullptr, index(3), index(11)},
+                      QueryCase{"theModeAskedForOverrides", "xterm", {&cgaColors, true}, "8", index(3), index(3)},
+                      QueryCase{"xterm256Unanswered", "xterm-256color", {}, nullptr, index(130), index(227)}),
+    [](const ::testing::TestParamInfo<QueryCase>& shown) { return std::string(shown.param.name); });
+
+bool sentQueries(const PtySession& session) {
+  const std::string& output = session.terminalOutput();
+  return output.find("\x1b]4;") != std::string::npos || output.find("\x1b[c") != std::string::npos;
+}
+
+class TerminalQueryPlaceTest : public ::testing::Test {
+protected:
+  void SetUp() override { folder.addPrerequisites(); }
+  ScratchFolder folder;
+};
+
+// Where asking could show the questions as text, or is not needed, nothing
+// is asked at all.
+TEST_F(TerminalQueryPlaceTest, AsksNothingOnTheConsoleOrWithAModeGiven) {
+  struct Place {
+    const char* term;
+    const char* argument;
+    bool asks;
+  };
+  for (const Place place : {Place{"linux", nullptr, false}, Place{"ansi", nullptr, false},
+                            Place{"xterm-256color", "--color-mode=256", false},
+                            Place{"xterm", "--color-mode=auto", true}, Place{"xterm", nullptr, true}}) {
+    SessionOptions options = testing::sessionIn(folder.path());
+    options.term = place.term;
+    if (place.argument != nullptr) {
+      options.command.emplace_back(place.argument);
+    }
+    PtySession session(options);
+    ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+    EXPECT_EQ(sentQueries(session), place.asks) << place.term << " " << (place.argument ? place.argument : "");
+  }
+}
+
+// A terminal that answers nothing, not even the device attributes, holds the
+// start-up only for the bound of the wait.
+TEST_F(TerminalQueryPlaceTest, ASilentTerminalHoldsTheStartOnlyBriefly) {
+  SessionOptions options = testing::sessionIn(folder.path());
+  options.term = "xterm";
+  options.silentTerminal = true;
+  const auto start = std::chrono::steady_clock::now();
+  PtySession session(options);
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(sentQueries(session));
+  EXPECT_LT(took, 2s) << "the wait for answers is bounded";
+  EXPECT_EQ(session.terminal().receivedColors(12, 75).foreground, index(3)) << "8 colours, as the description says";
+}
+
+// Keys typed while the program waits for the answers come after them, in
+// order; answers that come after the wait, or make no sense, show nowhere and
+// type nothing.
+TEST_F(TerminalQueryPlaceTest, KeysTypedDuringTheWaitStayAndStrayAnswersVanish) {
+  struct Timing {
+    const char* what;
+    std::chrono::milliseconds replyDelay;
+    std::string extra; // sent among the answers
+  };
+  const Palette xterm{&xtermColors, true};
+  for (const Timing& timing :
+       {Timing{"answers during the wait", 100ms, {}}, Timing{"answers after the wait", 600ms, {}},
+        Timing{"a partial answer", 50ms, "\x1b]4;3;rgb:cd"},
+        Timing{"absurd answers", 50ms,
+               "\x1b]4;999;rgb:zz/zz/zz\x1b\\\x1b]10;nonsense\a\x1b[?1;2\x1b]4;1;rgb:1/2\x1b\\"}}) {
+    SessionOptions options = testing::sessionIn(folder.path());
+    options.term = "xterm";
+    options.replyDelay = timing.replyDelay;
+    options.commandAnswers = [xterm, extra = timing.extra](std::string_view command) {
+      return answerFrom(xterm, command) + (command == "11;?" ? extra : "");
+    };
+    PtySession session(options);
+    session.type("12");
+    ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << timing.what << "\n" << session.describe();
+    session.type("3");
+    ASSERT_TRUE(session.waitForText("123")) << timing.what << "\n" << session.describe();
+    // Long enough for the late answers to have come and been read.
+    (void)session.waitFor([] { return false; }, 800ms);
+    EXPECT_EQ(session.terminal().rowText(21).substr(60, 8), "123     ") << timing.what << "\n" << session.describe();
+    EXPECT_EQ(bellsRung(session), 0) << timing.what;
+  }
+}
+
+} // namespace
+} // namespace colorsetup
