@@ -14,11 +14,13 @@
 #include "terminal/TerminalDisplay.h"
 #include "terminal/TerminalSpeaker.h"
 #include "terminal/escapeText.h"
+#include "terminal/terminalReport.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -141,6 +143,53 @@ ColorChoice chooseColors(Terminal& terminal, TerminalKeyboard& keyboard, Termina
   return terminal.useAnswers(answers);
 }
 
+std::string terminalName() {
+  const char* name = std::getenv("TERM"); // NOLINT(concurrency-mt-unsafe): one thread
+  return name != nullptr ? name : "";
+}
+
+// A description of the same terminal with more colours, where the database
+// has one: xterm-256color for xterm, linux-16color for the console.
+std::string withMoreColors(const std::string& name, int colors) {
+  for (const auto& [suffix, count] : {std::pair{"-256color", 256}, std::pair{"-16color", 16}}) {
+    if (colors < count && hasDescription(name + suffix)) {
+      return name + suffix;
+    }
+  }
+  return "";
+}
+
+// Asks the terminal as the dialogue would, and says what came of it once
+// the terminal is given back.
+int checkTerminal(ColorMode colorMode) {
+  std::string report;
+  try {
+    Terminal terminal(colorMode);
+    TerminalKeyboard keyboard(terminal);
+    TerminalAnswers answers;
+    const ColorChoice choice = chooseColors(terminal, keyboard, answers);
+    const std::string name = terminalName();
+    // Where a mode was given, another mode is what would help.
+    const std::string moreColors =
+        colorMode == ColorMode::automatic ? withMoreColors(name, terminal.capabilities().colors) : "";
+    report = terminalReport(
+        {escapeText(name), terminal.capabilities(), terminal.reasonNotToAsk(), answers, choice, moreColors});
+  } catch (const TerminalUnavailable& unavailable) {
+    say(std::string("colorsetup: ") + unavailable.what() + "\n", stderr);
+    return exitNoTerminal;
+  } catch (const std::exception& error) {
+    say("colorsetup: " + escapeText(error.what()) + "\n", stderr);
+    return exitFailed;
+  }
+  // Hung up or killed while waiting for the answers: nobody reads a report.
+  if (const int signal = Terminal::endingSignal(); signal != 0) {
+    endBySignal(signal);
+  }
+  CommandLine shown;
+  shown.output = report;
+  return answer(shown);
+}
+
 int runDialogue(const Options& options, const std::optional<ColorSettings>& startingColors) {
   // The terminal's character set is the locale's; the program's own texts are
   // ASCII, and its numbers are read and written in the C locale's way.
@@ -181,7 +230,8 @@ int runDialogue(const Options& options, const std::optional<ColorSettings>& star
 
 int run(int argc, char* argv[]) {
   const CommandLine line = parseOptions({argv, argv + argc}, COLORSETUP_VERSION);
-  const bool runs = line.action == CommandLine::Action::runDialogue || line.action == CommandLine::Action::applyPatch;
+  const bool runs = line.action == CommandLine::Action::runDialogue || line.action == CommandLine::Action::applyPatch ||
+                    line.action == CommandLine::Action::checkTerminal;
   if (!runs) {
     return answer(line);
   }
@@ -190,6 +240,9 @@ int run(int argc, char* argv[]) {
   }
   if (line.action == CommandLine::Action::applyPatch) {
     return applyPatch(line.options);
+  }
+  if (line.action == CommandLine::Action::checkTerminal) {
+    return checkTerminal(line.options.colorMode);
   }
   std::optional<ColorSettings> startingColors;
   try {

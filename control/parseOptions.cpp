@@ -24,13 +24,15 @@ Files, in the working directory, in any letter case:
 Options:
   -C, --directory=DIR    look for the files in DIR and write the script there
       --color-mode=MODE  colours to draw with: auto (as the terminal's
-                         description and COLORTERM say), 24bit, 256, 16
-                         or 8
+                         answers, its description and COLORTERM say),
+                         24bit, 256, 16 or 8
       --from=FILE        start from the colours in FILE, a script this
                          program wrote or a driver patched by one
       --apply [SCRIPT]   no dialogue: carry out SCRIPT (newcolor.in) on
                          IBM0COLO.DRV as DEBUG.COM would and write TD.DRV
   -q, --quiet            say nothing of what was written
+      --check-terminal   no dialogue: say what the terminal answered, the
+                         colours chosen and why, and show the 16 PC colours
   -h, --help             show this help and exit
   -V, --version          show the version and exit
 
@@ -68,9 +70,10 @@ There is NO WARRANTY, to the extent permitted by law.
 constexpr int colorModeKey = 0x100;
 constexpr int applyKey = 0x101;
 constexpr int fromKey = 0x102;
+constexpr int checkTerminalKey = 0x103;
 
 constexpr std::string_view shortOptions = ":hVqC:"; // ':' first: a missing argument is told apart
-constexpr std::array<option, 8> longOptions{{
+constexpr std::array<option, 9> longOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"directory", required_argument, nullptr, 'C'},
@@ -78,6 +81,7 @@ constexpr std::array<option, 8> longOptions{{
     {"apply", optional_argument, nullptr, applyKey},
     {"from", required_argument, nullptr, fromKey},
     {"quiet", no_argument, nullptr, 'q'},
+    {"check-terminal", no_argument, nullptr, checkTerminalKey},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -144,10 +148,21 @@ bool takeOption(int key, const char* argument, CommandLine& line, std::string_vi
     line.options.quiet = true;
     return true;
   case applyKey:
+    if (line.action == CommandLine::Action::checkTerminal) {
+      line = refused("--check-terminal and --apply exclude each other");
+      return false;
+    }
     line.action = CommandLine::Action::applyPatch;
     return true;
   case fromKey:
     line.options.colorsFrom = argument;
+    return true;
+  case checkTerminalKey:
+    if (line.action == CommandLine::Action::applyPatch) {
+      line = refused("--check-terminal and --apply exclude each other");
+      return false;
+    }
+    line.action = CommandLine::Action::checkTerminal;
     return true;
   case colorModeKey:
     if (const auto mode = colorModeNamed(argument)) {
@@ -218,6 +233,10 @@ CommandLine parseOptions(const std::vector<std::string>& arguments, std::string_
   }
   if (line.options.colorsFrom && line.options.colorsFrom->empty()) {
     return refused("option '--from' requires a file name, not an empty one");
+  }
+  // The report shows the colours a mode gives, never those of a file.
+  if (line.action == CommandLine::Action::checkTerminal && line.options.colorsFrom) {
+    return refused("--from has no use with --check-terminal, which opens no dialogue");
   }
   return line;
 }

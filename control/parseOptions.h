@@ -23,7 +23,7 @@ struct Options {
 // What a command line asks for: the dialogue, applying a patch script without
 // it, or only a text and an exit.
 struct CommandLine {
-  enum class Action : std::uint8_t { runDialogue, applyPatch, showHelp, showVersion, refuse };
+  enum class Action : std::uint8_t { runDialogue, applyPatch, checkTerminal, showHelp, showVersion, refuse };
   Action action = Action::runDialogue;
   Options options;
   std::string output; // for standard output

@@ -298,6 +298,11 @@ std::vector<KeyCapability> loadKeyCapabilities(const char* terminalName) {
   return keys;
 }
 
+bool hasDescription(const std::string& terminalName) {
+  int status = 0;
+  return readingDescription(terminalName.c_str(), status, [] {});
+}
+
 std::string withParameters(const std::string& capability, int first) {
   return withParameters(capability, first, 0);
 }

@@ -92,6 +92,9 @@ TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvir
 // description that need not be usable; none where there is no description.
 std::vector<KeyCapability> loadKeyCapabilities(const char* terminalName);
 
+// Whether the terminfo database describes a terminal of that name.
+bool hasDescription(const std::string& terminalName);
+
 // A capability with its parameters filled in.
 std::string withParameters(const std::string& capability, int first);
 std::string withParameters(const std::string& capability, int first, int second);

@@ -51,6 +51,12 @@ Options startingFrom(std::string file, std::optional<std::string> folder = {}) {
   return options;
 }
 
+Case check(std::vector<std::string> arguments, ColorMode mode = ColorMode::automatic) {
+  Options options;
+  options.colorMode = mode;
+  return {std::move(arguments), Action::checkTerminal, 0, "", std::move(options)};
+}
+
 Case help(std::vector<std::string> arguments) {
   return {std::move(arguments), Action::showHelp, 0, "", {}};
 }
@@ -111,6 +117,14 @@ std::vector<Case> cases() {
       apply({"--app", "-C", "d", "x.in"}, "x.in", "d"),
       apply({"--apply", "--", "-odd.in"}, "-odd.in"),
       help({"--apply", "--help"}),
+      check({"--check-terminal"}),
+      check({"--check", "--color-mode=16"}, colors16),
+      help({"--check-terminal", "-h"}),
+      refuse({"--check-terminal", "--apply"}, "--check-terminal and --apply exclude each other"),
+      refuse({"--apply=a.in", "--check-terminal"}, "--check-terminal and --apply exclude each other"),
+      refuse({"--from=TD.DRV", "--check-terminal"}, "--from has no use with --check-terminal, which opens no dialogue"),
+      refuse({"--check-terminal", "extra"}, "extra operand 'extra'"),
+      refuse({"--check-terminal=yes"}, "option '--check-terminal' doesn't allow an argument"),
       help({"-h"}),
       help({"--help"}),
       help({"--he"}),
@@ -168,7 +182,7 @@ TEST_P(ParseOptionsTest, ReadsTheCommandLine) {
   if (c.action == Action::showVersion) {
     EXPECT_TRUE(line.output.starts_with("colorsetup 9.8.7\n")) << line.output;
   }
-  if (c.action == Action::runDialogue || c.action == Action::applyPatch) {
+  if (c.action == Action::runDialogue || c.action == Action::applyPatch || c.action == Action::checkTerminal) {
     EXPECT_EQ(line.options.directory, c.options.directory);
     EXPECT_EQ(line.options.colorMode, c.options.colorMode);
     EXPECT_EQ(line.options.colorsFrom, c.options.colorsFrom);
@@ -186,8 +200,8 @@ TEST(ParseOptionsTest, HelpNamesTheOptionsTheFilesAndTheKeys) {
   const std::string help = parseOptions({"colorsetup", "--help"}, "1").output;
   for (const char* word :
        {"Usage: colorsetup [OPTION]...", "-C, --directory=DIR", "--color-mode=MODE", "--from=FILE", "--apply [SCRIPT]",
-        "-q, --quiet", "-h, --help", "-V, --version", "DEBUG.COM", "IBM0COLO.DRV", "newcolor.in", "TD.DRV", "Enter",
-        "Esc", "Ctrl+C", "Ctrl+Z", "refused with a beep"}) {
+        "-q, --quiet", "--check-terminal", "-h, --help", "-V, --version", "DEBUG.COM", "IBM0COLO.DRV", "newcolor.in",
+        "TD.DRV", "Enter", "Esc", "Ctrl+C", "Ctrl+Z", "refused with a beep"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   for (const char character : help) {

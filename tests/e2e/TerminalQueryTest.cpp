@@ -10,16 +10,19 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace colorsetup {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::bellsRung;
+using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ReceivedColor;
 using testing::ScratchFolder;
 using testing::SessionOptions;
+using testing::VirtualTerminal;
 using testing::waitForPrompt;
 
 using Kind = ReceivedColor::Kind;
@@ -195,6 +198,122 @@ TEST_F(TerminalQueryPlaceTest, KeysTypedDuringTheWaitStayAndStrayAnswersVanish) 
     EXPECT_EQ(bellsRung(session), 0) << timing.what;
   }
 }
+
+// --check-terminal shows the 16 colours as the dialogue would draw them,
+// says why, and ends with the one hint where a colour is off.
+struct CheckCase {
+  const char* name;
+  const char* term;
+  Palette palette;
+  bool silent;
+  const char* colorMode;
+  std::vector<std::string_view> told; // each somewhere in the report
+  const char* hint;                   // nothing: no colour is off
+  ReceivedColor brownSwatch;
+};
+
+std::ostream& operator<<(std::ostream& out, const CheckCase& c) {
+  return out << c.name;
+}
+
+class CheckTerminalTest : public ::testing::TestWithParam<CheckCase> {};
+
+int rowWith(const VirtualTerminal& terminal, std::string_view text) {
+  for (int row = 0; row < terminal.rows(); ++row) {
+    if (terminal.rowText(row).find(text) != std::string::npos) {
+      return row;
+    }
+  }
+  return -1;
+}
+
+TEST_P(CheckTerminalTest, SaysWhatTheTerminalToldAndWhatWasChosen) {
+  const CheckCase& c = GetParam();
+  const ScratchFolder folder; // none of the dialogue's files: it is not run
+  SessionOptions options = testing::sessionIn(folder.path());
+  options.rows = 40;
+  options.term = c.term;
+  options.silentTerminal = c.silent;
+  options.command.emplace_back("--check-terminal");
+  if (c.colorMode != nullptr) {
+    options.command.emplace_back(std::string("--color-mode=") + c.colorMode);
+  }
+  const Palette palette = c.palette;
+  options.commandAnswers = [palette](std::string_view command) { return answerFrom(palette, command); };
+  PtySession session(options);
+  ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+  const std::string screen = session.terminal().screenText();
+  for (const std::string_view told : c.told) {
+    EXPECT_NE(screen.find(told), std::string::npos) << told << "\n" << screen;
+  }
+  const std::string_view hintStart = "Some colours cannot be shown as the PC's: try ";
+  const std::size_t hintAt = screen.find(hintStart);
+  if (c.hint == nullptr) {
+    EXPECT_EQ(hintAt, std::string::npos) << screen;
+  } else {
+    ASSERT_NE(hintAt, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(hintAt + hintStart.size(), std::string_view(c.hint).size() + 2),
+              std::string(c.hint) + ".\n");
+  }
+  const int brownRow = rowWith(session.terminal(), " 6 brown ");
+  ASSERT_GE(brownRow, 0) << screen;
+  EXPECT_EQ(session.terminal().receivedColors(brownRow, 4).background, c.brownSwatch) << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, CheckTerminalTest,
+    ::testing::Values(
+        CheckCase{"xtermWithout256",
+                  "xterm",
+                  {&xtermColors, false},
+                  false,
+                  nullptr,
+                  {"TERM=xterm: 8 colours", "16 of its own 16 colours", "the description has 8 colours",
+                   "#AA5500  #CDCD00  120/255 off: shown as yellow"},
+                  "TERM=xterm-256color",
+                  index(3)},
+        CheckCase{"xtermWith256",
+                  "xterm",
+                  {&xtermColors, true},
+                  false,
+                  nullptr,
+                  {"a 256-colour palette", "because the terminal answered for an entry of its 256-colour palette",
+                   "#AA5500  #AF5F00\n"},
+                  nullptr,
+                  index(130)},
+        CheckCase{"cgaTheme",
+                  "xterm-256color",
+                  {&cgaColors, true},
+                  false,
+                  nullptr,
+                  {"because the terminal's own 16 colours are the PC's within 10/255", "#AA5500  #AA5500\n"},
+                  nullptr,
+                  index(3)},
+        CheckCase{"silent",
+                  "xterm",
+                  {},
+                  true,
+                  nullptr,
+                  {"did not answer at all", "not told"},
+                  "TERM=xterm-256color",
+                  index(3)},
+        CheckCase{"modeGiven",
+                  "xterm",
+                  {&xtermColors, true},
+                  false,
+                  "16",
+                  {"Not asked: a colour mode was given with --color-mode", "because asked for with --color-mode"},
+                  "--color-mode=256",
+                  index(3)},
+        CheckCase{"screenNotAsked",
+                  "screen",
+                  {&xtermColors, true},
+                  false,
+                  nullptr,
+                  {"Not asked: its description shows no control string"},
+                  "TERM=screen-256color",
+                  index(3)}),
+    [](const ::testing::TestParamInfo<CheckCase>& shown) { return std::string(shown.param.name); });
 
 } // namespace
 } // namespace colorsetup
