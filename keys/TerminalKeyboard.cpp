@@ -101,17 +101,24 @@ void TerminalKeyboard::readInput() {
   }
 }
 
+// Bytes waiting are read and decoded first: an answer of the terminal that
+// comes late is no key, and must not keep the screen from being shown.
 bool TerminalKeyboard::keyWaiting() {
+  takeDecodedKey();
+  pollfd input{terminal_.inputFd(), POLLIN, 0};
+  if (ahead_.empty() && poll(&input, 1, 0) > 0) {
+    readInput();
+    takeDecodedKey();
+  }
+  return !ahead_.empty();
+}
+
+void TerminalKeyboard::takeDecodedKey() {
   if (ahead_.empty()) {
     if (const auto key = decoder_.next()) {
       ahead_.push_back(*key);
     }
   }
-  if (!ahead_.empty()) {
-    return true;
-  }
-  pollfd input{terminal_.inputFd(), POLLIN, 0};
-  return poll(&input, 1, 0) > 0;
 }
 
 } // namespace colorsetup

@@ -34,6 +34,7 @@ private:
   [[nodiscard]] Event waitForEvent() const;
   void readInput();
   void takeDecoded(TerminalAnswers& answers);
+  void takeDecodedKey();
 
   Terminal& terminal_;
   KeyDecoder decoder_;

@@ -45,6 +45,7 @@ public:
   // it waits.
   virtual std::optional<Key> waitKey() = 0;
   // Whether a key is already there, so that waiting for it would not block.
+  // May throw RunEnded as waitKey does.
   [[nodiscard]] virtual bool keyWaiting() = 0;
 };
 

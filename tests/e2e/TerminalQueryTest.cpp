@@ -166,6 +166,28 @@ TEST_F(TerminalQueryPlaceTest, ASilentTerminalHoldsTheStartOnlyBriefly) {
   EXPECT_EQ(session.terminal().receivedColors(12, 75).foreground, index(3)) << "8 colours, as the description says";
 }
 
+// A multiplexer answers the device attributes itself at once and passes the
+// colour queries on, so their answers come after the fence: more of them
+// than one read takes. They are no keys, and the first screen still shows.
+TEST_F(TerminalQueryPlaceTest, AnswersAfterTheFenceKeepNoScreenBack) {
+  SessionOptions options = testing::sessionIn(folder.path());
+  options.term = "xterm";
+  options.commandAnswers = [](std::string_view command) {
+    if (command != "11;?") {
+      return std::string();
+    }
+    std::string late = "\x1b[?1;2c";
+    for (int entry = 0; entry < 16; ++entry) {
+      late += "\x1b]4;" + std::to_string(entry) + ";rgb:cdcd/cdcd/0000\x1b\\";
+    }
+    return late;
+  };
+  PtySession session(options);
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  EXPECT_EQ(session.terminal().receivedColors(12, 75).foreground, index(3)) << "8 colours: nothing came in time";
+  EXPECT_EQ(bellsRung(session), 0);
+}
+
 // Keys typed while the program waits for the answers come after them, in
 // order; answers that come after the wait, or make no sense, show nowhere and
 // type nothing.
