@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace colorsetup {
 
@@ -42,13 +43,13 @@ std::optional<std::vector<std::string>> folderNames(DiskAccess access) {
 }
 
 // Whatever stands under the name, a symbolic link not followed.
-bool stands(const std::string& name, DiskAccess access) {
+std::optional<FoundSpelling> lookFor(const std::string& name, DiskAccess access) {
   struct stat status {};
   if (::lstat(name.c_str(), &status) == 0) {
-    return true;
+    return FoundSpelling{name, status.st_dev, status.st_ino, status.st_nlink};
   }
   if (errno == ENOENT) {
-    return false;
+    return std::nullopt;
   }
   throw diskFailure(errno, access);
 }
@@ -59,13 +60,13 @@ Spellings spellingsInFolder(std::string_view name, DiskAccess access) {
   if (const auto names = folderNames(access)) {
     return {spellingsOf(name, *names), true};
   }
-  std::vector<std::string> standing;
+  std::vector<FoundSpelling> standing;
   for (const std::string& spelling : plainSpellings(name)) {
-    if (stands(spelling, access)) {
-      standing.push_back(spelling);
+    if (auto found = lookFor(spelling, access)) {
+      standing.push_back(std::move(*found));
     }
   }
-  return {spellingsOf(name, standing), false};
+  return {spellingsOf(name, separateEntries(standing)), false};
 }
 
 } // namespace colorsetup

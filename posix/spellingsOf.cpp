@@ -46,4 +46,17 @@ std::vector<std::string> plainSpellings(std::string_view name) {
   return spellings;
 }
 
+std::vector<std::string> separateEntries(const std::vector<FoundSpelling>& found) {
+  std::vector<std::string> names;
+  for (auto spelling = found.begin(); spelling != found.end(); ++spelling) {
+    const bool seenBefore = std::any_of(found.begin(), spelling, [&](const FoundSpelling& earlier) {
+      return spelling->links == 1 && earlier.device == spelling->device && earlier.inode == spelling->inode;
+    });
+    if (!seenBefore) {
+      names.push_back(spelling->name);
+    }
+  }
+  return names;
+}
+
 } // namespace colorsetup

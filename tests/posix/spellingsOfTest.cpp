@@ -55,6 +55,29 @@ TEST(SpellingsOfTest, PlainSpellingsAreTheNameAndItsCapitalsAndSmallLetters) {
   }
 }
 
+// Where the folder cannot be listed, each plain spelling is looked for on its
+// own. A file system that folds case answers every spelling with the one
+// entry: taking the others for old files of their own would remove the file
+// just put in place.
+TEST(SpellingsOfTest, SpellingsThatFindOneEntryCountOnce) {
+  struct Case {
+    const char* what;
+    std::vector<FoundSpelling> found;
+    Names entries;
+  };
+  const Case cases[] = {
+      {"foldingFindsOneFile", {{"TD.DRV", 1, 7, 1}, {"td.drv", 1, 7, 1}}, {"TD.DRV"}},
+      {"twoFiles", {{"TD.DRV", 1, 7, 1}, {"td.drv", 1, 8, 1}}, {"TD.DRV", "td.drv"}},
+      {"hardLinkedSpellings", {{"TD.DRV", 1, 7, 2}, {"td.drv", 1, 7, 2}}, {"TD.DRV", "td.drv"}},
+      {"sameInodeOnAnotherDevice", {{"TD.DRV", 1, 7, 1}, {"td.drv", 2, 7, 1}}, {"TD.DRV", "td.drv"}},
+      {"foldingAmongThree", {{"Blue.in", 1, 5, 1}, {"BLUE.IN", 1, 9, 1}, {"blue.in", 1, 5, 1}}, {"Blue.in", "BLUE.IN"}},
+      {"nothingFound", {}, {}},
+  };
+  for (const Case& tested : cases) {
+    EXPECT_EQ(separateEntries(tested.found), tested.entries) << tested.what;
+  }
+}
+
 // A Turkish locale folds the capital I into the dotless small one, and its
 // dotted capital into i; neither may keep IBM0COLO.DRV from being found.
 TEST(SpellingsOfTest, TheLocaleDoesNotChangeWhichNamesAreTheSame) {
