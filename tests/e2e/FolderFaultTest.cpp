@@ -297,6 +297,45 @@ TEST_F(FolderFaultTest, UnlistableFolderServesApplyByThePlainSpellings) {
   }
 }
 
+// The same folder on a file system that folds letter case: every spelling
+// asked for finds the one old file. The new file takes its place under its
+// spelling and is not then removed as an old spelling of itself.
+SessionOptions foldingUnlistable(SessionOptions options) {
+  options.command.insert(options.command.begin(),
+                         {"/usr/bin/env", std::string("LD_PRELOAD=") + COLORSETUP_FOLD_CASE_PRELOAD});
+  return options;
+}
+
+TEST_F(FolderFaultTest, UnlistableFoldingFolderKeepsTheFileItWrote) {
+  for (const char* old : {"TD.DRV", "td.drv"}) {
+    SCOPED_TRACE(old);
+    ScratchFolder folding;
+    folding.writeFile("newcolor.in", asText(expectedScript(ColorSettings{})));
+    folding.writeFile("IBM0COLO.DRV", asText(syntheticDriver()));
+    folding.writeFile(old, "an old copy");
+    SessionOptions options = foldingUnlistable(sessionIn(folding.path()));
+    options.command.emplace_back("--apply");
+    options.outputIsTerminal = false;
+    options.errorsToTerminal = false;
+    PtySession session(options);
+
+    ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << session.describe();
+    EXPECT_EQ(session.pipedOutput(), "TD.DRV written: 5304 bytes; cells 07 30 02 28, border 00\n");
+    EXPECT_EQ(folding.fileNames(), sorted({"IBM0COLO.DRV", "newcolor.in", old}));
+    EXPECT_EQ(folding.readFile(old), expectedPatchedDriver(syntheticDriver(), ColorSettings{}));
+  }
+
+  folder.addPrerequisites();
+  folder.writeFile("NEWCOLOR.IN", asText(oldScript()));
+  PtySession session(foldingUnlistable(options()));
+  ASSERT_TRUE(waitForPrompt(session, firstQuestion)) << session.describe();
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  expectOrdinaryEnding(session);
+  expectFinishReport(session);
+  EXPECT_EQ(folder.fileNames(), (std::vector<std::string>{"DEBUG.COM", "IBM0COLO.DRV", "NEWCOLOR.IN"}));
+  EXPECT_EQ(folder.readFile("NEWCOLOR.IN"), expectedScript(ColorSettings{}));
+}
+
 // A symbolic link under the script's name, in any spelling: the script takes
 // its place, and what it pointed to stays as it was.
 struct LinkCase {

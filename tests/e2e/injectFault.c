@@ -25,6 +25,8 @@
 // each time it is injected, so that a test can tell a fault the program
 // shrugged off from one that never came.
 
+#include "preloadCalls.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -198,23 +200,6 @@ static int failsNow(const char* call, int matches) {
   return 1;
 }
 
-// The next definition of `name` after this library, in `pointer`, through a
-// union: ISO C has no cast from an object pointer to a function pointer.
-#define RESOLVE(pointer, name)                                                                                         \
-  do {                                                                                                                 \
-    if ((pointer) == NULL) {                                                                                           \
-      const union {                                                                                                    \
-        void* object;                                                                                                  \
-        __typeof__(pointer) function;                                                                                  \
-      } next = {dlsym(RTLD_NEXT, name)};                                                                               \
-      (pointer) = next.function;                                                                                       \
-    }                                                                                                                  \
-  } while (0)
-
-static mode_t modeArgument(int flags, va_list arguments) {
-  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(arguments, unsigned int) : 0;
-}
-
 // The exported calls of one family share one counted body, so that a call
 // counts once however it came in.
 
@@ -229,14 +214,6 @@ static int openCounted(int directory, const char* path, int flags, mode_t mode) 
   noteDescriptor(descriptor, matches);
   return descriptor;
 }
-
-// The mode argument of an open call that creates; va_start has to stand in
-// the variadic function itself.
-#define TAKE_MODE(flags, mode)                                                                                         \
-  va_list arguments;                                                                                                   \
-  va_start(arguments, flags);                                                                                          \
-  const mode_t mode = modeArgument(flags, arguments);                                                                  \
-  va_end(arguments)
 
 int openat(int directory, const char* path, int flags, ...) {
   TAKE_MODE(flags, mode);
