@@ -133,7 +133,8 @@ std::string_view reasonNotToAsk(bool readsControlStrings, ColorMode requested, i
     return "the Linux console shows the text of control strings it does not know";
   }
   if (!readsControlStrings) {
-    return "its description shows no control string (the XT flag, or OSC in tsl, initc, oc, Cs, Cr or Ms)";
+    // Two lines of the report.
+    return "its description shows no control string\n  (the XT flag, or OSC in tsl, initc, oc, Cs, Cr or Ms)";
   }
   if (!sameTerminal(inputFd, outputFd)) {
     return "standard input is not the terminal written to";

@@ -42,7 +42,7 @@ std::string describedColors(const TerminalCapabilities& capabilities) {
 
 std::string answered(const TerminalFindings& findings) {
   if (!findings.notAsked.empty()) {
-    return "Not asked: " + std::string(findings.notAsked) + ".\n";
+    return "Not asked, because\n  " + std::string(findings.notAsked) + ".\n";
   }
   const TerminalAnswers& answers = findings.answers;
   std::string told;
@@ -59,9 +59,11 @@ std::string answered(const TerminalFindings& findings) {
   if (answers.background) {
     add("its default background " + hex(*answers.background));
   }
-  const std::string fence = answers.fenced ? "" : " (and did not answer at all within the wait)";
-  return told.empty() ? "Asked: the terminal told no colours" + fence + ".\n"
-                      : "Asked: the terminal told" + fence + "\n" + told;
+  if (told.empty()) {
+    return answers.fenced ? "Asked: the terminal told no colours.\n"
+                          : "Asked: the terminal did not answer at all within the wait.\n";
+  }
+  return std::string("Asked: the terminal told") + (answers.fenced ? "" : ", before the wait ran out,") + "\n" + told;
 }
 
 std::string_view formName(ColorMode mode) {

@@ -277,6 +277,17 @@ TEST_P(CheckTerminalTest, SaysWhatTheTerminalToldAndWhatWasChosen) {
     EXPECT_EQ(screen.substr(hintAt + hintStart.size(), std::string_view(c.hint).size() + 2),
               std::string(c.hint) + ".\n");
   }
+  // Lines an 80-column terminal shows whole, escape sequences aside.
+  std::size_t shown = 0;
+  for (std::size_t at = 0; at < session.terminalOutput().size(); ++at) {
+    const char byte = session.terminalOutput()[at];
+    if (byte == '\x1b') {
+      at = session.terminalOutput().find_first_of("ABCDEFGHJKLMhlmrsu", at + 2);
+      continue;
+    }
+    shown = byte == '\n' ? 0 : shown + 1;
+    EXPECT_LE(shown, 80U) << screen;
+  }
   const int brownRow = rowWith(session.terminal(), " 6 brown ");
   ASSERT_GE(brownRow, 0) << screen;
   EXPECT_EQ(session.terminal().receivedColors(brownRow, 4).background, c.brownSwatch) << screen;
@@ -319,20 +330,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"did not answer at all", "not told"},
                   "TERM=xterm-256color",
                   index(3)},
-        CheckCase{"modeGiven",
-                  "xterm",
-                  {&xtermColors, true},
-                  false,
-                  "16",
-                  {"Not asked: a colour mode was given with --color-mode", "because asked for with --color-mode"},
-                  "--color-mode=256",
-                  index(3)},
+        CheckCase{
+            "modeGiven",
+            "xterm",
+            {&xtermColors, true},
+            false,
+            "16",
+            {"Not asked, because\n  a colour mode was given with --color-mode", "because asked for with --color-mode"},
+            "--color-mode=256",
+            index(3)},
         CheckCase{"screenNotAsked",
                   "screen",
                   {&xtermColors, true},
                   false,
                   nullptr,
-                  {"Not asked: its description shows no control string"},
+                  {"Not asked, because\n  its description shows no control string\n"},
                   "TERM=screen-256color",
                   index(3)}),
     [](const ::testing::TestParamInfo<CheckCase>& shown) { return std::string(shown.param.name); });
