@@ -55,6 +55,34 @@ struct Captured {
   std::vector<std::size_t> floor;
 };
 
+// The frames up to the first that shows text in the terminal's own
+// foreground: what the program prints after it gave the terminal back, its
+// finish report, which plain ncurses, having no such colour, cannot draw.
+std::size_t framesOfTheScreen(const std::vector<CapturedScreen>& frames) {
+  const auto inOwnColours = [](const CapturedScreen& frame) {
+    return std::any_of(frame.cells.begin(), frame.cells.end(), [](const auto& row) {
+      return std::any_of(row.begin(), row.end(), [](const colorsetup::testing::ScreenCell& cell) {
+        return cell.glyph != U' ' && cell.foreground == colorsetup::testing::terminalDefaultColor;
+      });
+    });
+  };
+  return static_cast<std::size_t>(std::find_if(frames.begin(), frames.end(), inOwnColours) - frames.begin());
+}
+
+// Any program would print the same after giving the terminal back: ncurses
+// is given the program's own bytes for those frames.
+Replay withTheProgramsEnding(const SessionRun& run, std::size_t drawnFrames, Replay replay) {
+  const std::vector<std::size_t> bytes = frameBytesOf(run);
+  std::size_t offset =
+      std::accumulate(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(drawnFrames), std::size_t{0});
+  for (std::size_t k = drawnFrames; k < bytes.size(); ++k) {
+    replay.bytes.push_back(bytes[k]);
+    replay.output += run.output.substr(offset, bytes[k]);
+    offset += bytes[k];
+  }
+  return replay;
+}
+
 Replay bySteps(const SessionRun& run, Replay replay) {
   replay.bytes = perStep(run, replay.bytes);
   return replay;
@@ -205,10 +233,14 @@ int main(int argc, char** argv) {
         Captured c{session, terminal, runSession(session, {program, terminal.term, terminal.colorterm}), {}, {}, {}};
         // ncurses draws the very frames the program sent, busy ones too.
         const std::vector<CapturedScreen> frames = framesOf(c.run);
+        const std::size_t screenFrames = framesOfTheScreen(frames);
+        const std::vector<CapturedScreen> screens(frames.begin(),
+                                                  frames.begin() + static_cast<std::ptrdiff_t>(screenFrames));
         const auto replay = [&](NcursesStart start) {
           std::optional<Replay> drawn =
-              replayThroughNcurses(frames, replayTerminals, terminal.ncursesTerm, start, replayProgram);
-          return drawn ? std::optional(bySteps(c.run, std::move(*drawn))) : std::nullopt;
+              replayThroughNcurses(screens, replayTerminals, terminal.ncursesTerm, start, replayProgram);
+          return drawn ? std::optional(bySteps(c.run, withTheProgramsEnding(c.run, screenFrames, std::move(*drawn))))
+                       : std::nullopt;
         };
         c.plain = replay(NcursesStart::plain).value(); // white on black is always pair 0
         c.defaultColours = replay(NcursesStart::defaultColours);

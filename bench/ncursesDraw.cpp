@@ -86,7 +86,10 @@ int Pairs::pairFor(const ScreenCell& cell) {
   if (pair >= COLOR_PAIRS) {
     fail("more colour pairs than the entry's " + std::to_string(COLOR_PAIRS), tooFewPairs);
   }
-  checked(init_extended_pair(pair, wanted.first, wanted.second), "init_extended_pair");
+  checked(init_extended_pair(pair, wanted.first, wanted.second),
+          "init_extended_pair(" + std::to_string(pair) + ", " + std::to_string(wanted.first) + ", " +
+              std::to_string(wanted.second) + ") of " + std::to_string(COLOR_PAIRS) + " pairs, " +
+              std::to_string(COLORS) + " colours,");
   pairs_.emplace(wanted, pair);
   return pair;
 }

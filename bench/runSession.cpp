@@ -90,6 +90,7 @@ void captureFrames(SessionRun& run, const std::vector<std::size_t>& writes) {
       // The program sends no other control strings that hold this byte.
       frame.bellRang = bytes.find('\a') != std::string_view::npos;
       step.frames.push_back(frame);
+      step.frameBytes.push_back(*write);
     }
     if (!step.frames.empty() && !firstDifference(step.screen, step.frames.back()).empty()) {
       throw std::runtime_error("step " + step.key + " came to rest otherwise than its output shows: " +
@@ -104,6 +105,14 @@ std::vector<CapturedScreen> framesOf(const SessionRun& run) {
     frames.insert(frames.end(), step.frames.begin(), step.frames.end());
   }
   return frames;
+}
+
+std::vector<std::size_t> frameBytesOf(const SessionRun& run) {
+  std::vector<std::size_t> bytes;
+  for (const Step& step : run.steps) {
+    bytes.insert(bytes.end(), step.frameBytes.begin(), step.frameBytes.end());
+  }
+  return bytes;
 }
 
 std::vector<std::size_t> perStep(const SessionRun& run, const std::vector<std::size_t>& perFrame) {
@@ -142,7 +151,7 @@ SessionRun runSession(const Session& session, const RunSetup& setup) {
   if (!testing::waitForPrompt(pty, session.firstPrompt)) {
     throw std::runtime_error("the program shows no first prompt\n" + pty.describe());
   }
-  run.steps.push_back({"start", pty.terminalOutput().size(), 0, captureScreen(pty.terminal()), {}});
+  run.steps.push_back({"start", pty.terminalOutput().size(), 0, captureScreen(pty.terminal()), {}, {}});
   for (std::size_t k = 0; k < session.keys.size(); ++k) {
     const std::size_t before = pty.terminalOutput().size();
     pressKey(pty, session.keys[k]);
@@ -152,7 +161,7 @@ SessionRun runSession(const Session& session, const RunSetup& setup) {
       throw std::runtime_error("the session does not end the program\n" + pty.describe());
     }
     run.steps.push_back(
-        {session.keys[k].name, pty.terminalOutput().size() - before, 0, captureScreen(pty.terminal()), {}});
+        {session.keys[k].name, pty.terminalOutput().size() - before, 0, captureScreen(pty.terminal()), {}, {}});
   }
   run.output = pty.terminalOutput();
   const std::vector<std::size_t> writes = terminalWrites(readWhole(log));

@@ -27,6 +27,7 @@ struct Step {
   // The screen after each write call: more than one where the program showed
   // something while busy ("WAIT", the waiting message) or ended.
   std::vector<CapturedScreen> frames;
+  std::vector<std::size_t> frameBytes; // the bytes of each frame's write call, as received
 };
 
 struct SessionRun {
@@ -55,8 +56,10 @@ void attributeWrites(std::vector<Step>& steps, const std::vector<std::size_t>& w
 // frame is not the screen it came to rest at.
 void captureFrames(SessionRun& run, const std::vector<std::size_t>& writes);
 
-// Every frame of the run, in order, and a figure per frame summed per step.
+// Every frame of the run, in order, the bytes of each, and a figure per frame
+// summed per step.
 std::vector<CapturedScreen> framesOf(const SessionRun& run);
+std::vector<std::size_t> frameBytesOf(const SessionRun& run);
 std::vector<std::size_t> perStep(const SessionRun& run, const std::vector<std::size_t>& perFrame);
 
 } // namespace colorsetup::bench
