@@ -15,10 +15,14 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
   cursorCell_ = placeOf(screen.cursor.position);
   std::vector<Plan> plans{Plan{}};
   if (const std::optional<RowsUp> rows = scrollWorthTrying(screen)) {
-    plans.push_back({rows, std::nullopt});
+    plans.push_back({rows, std::nullopt, std::nullopt});
   }
-  if (const std::optional<Pen> pen = clearWorthTrying(screen)) {
-    plans.push_back({std::nullopt, pen});
+  const std::optional<Pen> clearIn = clearWorthTrying(screen);
+  if (clearIn) {
+    plans.push_back({std::nullopt, clearIn, std::nullopt});
+  }
+  if (const std::optional<Pen> first = penWorthDrawingFirst(screen, clearIn)) {
+    plans.push_back({std::nullopt, clearIn, first});
   }
   if (plans.size() == 1) {
     paintWith(out, screen, plans.front());
@@ -70,7 +74,10 @@ void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Pl
   if (plan.clearIn) {
     clear(out, *plan.clearIn);
   }
-  drawGrid(out, screen);
+  if (plan.first) {
+    drawGrid(out, screen, plan.first);
+  }
+  drawGrid(out, screen, std::nullopt);
   paintBorder(out, borderPen(screen));
 }
 
@@ -227,6 +234,18 @@ void GridPainter::scroll(std::string& out, const ScreenView& screen, RowsUp rows
   }
 }
 
+namespace {
+
+// Every pen of the grid has a number below this.
+constexpr std::size_t colours = 16;
+constexpr std::size_t pens = 2 * colours * colours;
+
+std::size_t penIndex(const Pen& pen) {
+  return std::size_t{pen.foreground} + colours * std::size_t{pen.background} + (pen.blink ? colours * colours : 0);
+}
+
+} // namespace
+
 // Where most of the grid must change and most of what it must show is blanks
 // of one colour, clearing the terminal in that colour and drawing the rest may
 // be shorter: the colour to clear in, one that erasures give. The border costs
@@ -235,11 +254,7 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
   if (capabilities_.clearScreen.empty() || (!capabilities_.backColorErase && !capabilities_.blackDefaultBackground)) {
     return std::nullopt;
   }
-  constexpr std::size_t colours = 16;
-  std::array<int, 2 * colours * colours> blanks{};
-  const auto indexOf = [](const Pen& pen) {
-    return std::size_t{pen.foreground} + colours * std::size_t{pen.background} + (pen.blink ? colours * colours : 0);
-  };
+  std::array<int, pens> blanks{};
   std::int64_t changed = 0;
   std::optional<Pen> commonest;
   for (int row = 0; row < gridRowsShown(); ++row) {
@@ -247,7 +262,7 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
       const TerminalCell wanted = wantedAt(screen, {row, column});
       changed += looksAlike(shownAt({row, column}), wanted, {row, column}) ? 0 : 1;
       if (wanted.code == ' ' && erasesIn(wanted.pen) &&
-          ++blanks.at(indexOf(wanted.pen)) > (commonest ? blanks.at(indexOf(*commonest)) : 0)) {
+          ++blanks.at(penIndex(wanted.pen)) > (commonest ? blanks.at(penIndex(*commonest)) : 0)) {
         commonest = wanted.pen;
       }
     }
@@ -261,7 +276,7 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
   // The border's own colour may be the better one to clear in.
   const int gridCells = gridRowsShown() * screenColumns;
   const auto costAfter = [&](const Pen& pen) {
-    return std::int64_t{gridCells - blanks.at(indexOf(pen))} + (pen == border ? 0 : borderAfterClear);
+    return std::int64_t{gridCells - blanks.at(penIndex(pen))} + (pen == border ? 0 : borderAfterClear);
   };
   if (erasesIn(border) && (!commonest || costAfter(border) < costAfter(*commonest))) {
     commonest = border;
@@ -286,12 +301,47 @@ void GridPainter::clear(std::string& out, const Pen& pen) {
   cursor_ = Place{0, 0};
 }
 
-void GridPainter::drawGrid(std::string& out, const ScreenView& screen) {
+// Where the cells of one pen stand in many runs, each between cells of other
+// pens, as the row numbers down the left of a screen do, drawing them first,
+// one run after another, may save a change of pen for each run: the pen with
+// the most runs of the cells still to draw, where it has a few and there are
+// other pens. `clearIn` is the colour the plan clears the screen in first.
+std::optional<Pen> GridPainter::penWorthDrawingFirst(const ScreenView& screen,
+                                                     const std::optional<Pen>& clearIn) const {
+  constexpr int fewestRuns = 4;
+  std::array<int, pens> runs{};
+  int allRuns = 0;
+  std::optional<Pen> most;
+  for (int row = 0; row < gridRowsShown(); ++row) {
+    std::optional<Pen> last;
+    for (int column = 0; column < screenColumns; ++column) {
+      const Place place{row, column};
+      const TerminalCell wanted = wantedAt(screen, place);
+      const std::optional<TerminalCell> shown = clearIn ? TerminalCell{' ', *clearIn} : shownAt(place);
+      if (looksAlike(shown, wanted, place) || wanted.pen == last) {
+        continue;
+      }
+      last = wanted.pen;
+      ++allRuns;
+      if (++runs.at(penIndex(wanted.pen)) > (most ? runs.at(penIndex(*most)) : 0)) {
+        most = wanted.pen;
+      }
+    }
+  }
+  if (!most || runs.at(penIndex(*most)) < fewestRuns || runs.at(penIndex(*most)) == allRuns) {
+    return std::nullopt;
+  }
+  return most;
+}
+
+// Row by row, the cells that differ from what the terminal shows; only those
+// in `only`, where given.
+void GridPainter::drawGrid(std::string& out, const ScreenView& screen, const std::optional<Pen>& only) {
   for (int row = 0; row < gridRowsShown(); ++row) {
     for (int column = 0; column < screenColumns;) {
       const Place place{row, column};
       const TerminalCell wanted = wantedAt(screen, place);
-      if (looksAlike(shownInGrid(place), wanted, place)) {
+      if ((only && wanted.pen != *only) || looksAlike(shownInGrid(place), wanted, place)) {
         ++column;
       } else if (const int erased = eraseBlanks(out, screen, place); erased > 0) {
         column += erased;

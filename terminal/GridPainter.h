@@ -64,6 +64,7 @@ private:
   struct Plan {
     std::optional<RowsUp> scroll;
     std::optional<Pen> clearIn;
+    std::optional<Pen> first; // a pen whose cells go before all others
   };
   // The painter's memory of what the terminal shows, as one value, for
   // drawing more than one plan from the same start.
@@ -88,7 +89,9 @@ private:
   void scroll(std::string& out, const ScreenView& screen, RowsUp rows);
   [[nodiscard]] std::optional<Pen> clearWorthTrying(const ScreenView& screen) const;
   void clear(std::string& out, const Pen& pen);
-  void drawGrid(std::string& out, const ScreenView& screen);
+  [[nodiscard]] std::optional<Pen> penWorthDrawingFirst(const ScreenView& screen,
+                                                        const std::optional<Pen>& clearIn) const;
+  void drawGrid(std::string& out, const ScreenView& screen, const std::optional<Pen>& only);
   void paintBorder(std::string& out, const Pen& pen);
   void paintArea(std::string& out, const BorderArea& area, bool erases);
   [[nodiscard]] bool erasesIn(const Pen& pen) const;

@@ -215,6 +215,21 @@ TEST(GridPainter, ErasesToTheEndOfTheScreenWhereEverythingBelowIsBlank) {
   }
 }
 
+// Row labels down the left in one pen, each followed by text in another: the
+// labels go first, one below the other, and the text after them, for two
+// changes of pen where row by row would take one for each label and each text.
+TEST(GridPainter, DrawsThePenOfManyRunsFirstWhereThatIsShorter) {
+  const auto labelled = [](Screen& s) {
+    for (int row = 10; row <= 14; ++row) {
+      write(s, row, 1, std::to_string(row) + ":", 0x30);
+      write(s, row, 4, "text", 0x1e);
+    }
+  };
+  EXPECT_EQ(sentFor(loggingTerminal(), {25, 80}, blanks(0x17), labelled),
+            "<cup 9,0><fg 0><bg 6>10:<cup 10,0>11:<cup 11,0>12:<cup 12,0>13:<cup 13,0>14:"
+            "<cup 9,3><fg 11><bg 4>text<cup 10,3>text<cup 11,3>text<cup 12,3>text<cup 13,3>text");
+}
+
 // Where rows 2 to 24 of a screen of text move up by one, as messages scroll,
 // the lines deleted and inserted must leave the rows below in place, on
 // terminals of every height.
