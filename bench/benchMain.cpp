@@ -33,12 +33,18 @@ struct Terminal {
   std::string term;
   std::optional<std::string> colorterm;
   std::string ncursesTerm;
+  // The default background it answers with, where it answers: black makes
+  // the program take it for black.
+  std::optional<std::string> background = std::nullopt;
 };
+
+constexpr const char* blackAnswer = "rgb:0000/0000/0000";
 
 const std::vector<Terminal>& terminals() {
   static const std::vector<Terminal> all{
       {"xterm-256color", "xterm-256color", std::nullopt, "xterm-256color"},
       {"tmux-256color", "tmux-256color", std::nullopt, "tmux-256color"},
+      {"tmux-256color, black", "tmux-256color", std::nullopt, "tmux-256color", blackAnswer},
       {"linux", "linux", std::nullopt, "linux"},
       {"kitty", "kitty", std::nullopt, "kitty"},
       {"24-bit", "xterm-256color", "truecolor", "xterm-direct2"},
@@ -55,27 +61,59 @@ struct Captured {
   std::vector<std::size_t> floor;
 };
 
-// The frames up to the first that shows text in the terminal's own
-// foreground: what the program prints after it gave the terminal back, its
-// finish report, which plain ncurses, having no such colour, cannot draw.
-std::size_t framesOfTheScreen(const std::vector<CapturedScreen>& frames) {
-  const auto inOwnColours = [](const CapturedScreen& frame) {
-    return std::any_of(frame.cells.begin(), frame.cells.end(), [](const auto& row) {
-      return std::any_of(row.begin(), row.end(), [](const colorsetup::testing::ScreenCell& cell) {
-        return cell.glyph != U' ' && cell.foreground == colorsetup::testing::terminalDefaultColor;
-      });
+// The frames that show the program's screen: after those where the terminal
+// is still as it was, all in its own colours, which only the questions the
+// program asks it before drawing leave; up to the first that shows text in
+// the terminal's own foreground, which the program prints after it gave the
+// terminal back (its finish report). Plain ncurses has no such colour.
+struct ScreenFrames {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+ScreenFrames framesOfTheScreen(const std::vector<CapturedScreen>& frames) {
+  using colorsetup::testing::ScreenCell;
+  using colorsetup::testing::terminalDefaultColor;
+  const auto anyCell = [](const CapturedScreen& frame, auto is) {
+    return std::any_of(frame.cells.begin(), frame.cells.end(),
+                       [&](const auto& row) { return std::any_of(row.begin(), row.end(), is); });
+  };
+  const auto untouched = [&](const CapturedScreen& frame) {
+    return !anyCell(frame, [](const ScreenCell& cell) {
+      return cell.foreground != terminalDefaultColor || cell.background != terminalDefaultColor;
     });
   };
-  return static_cast<std::size_t>(std::find_if(frames.begin(), frames.end(), inOwnColours) - frames.begin());
+  const auto givenBack = [&](const CapturedScreen& frame) {
+    return anyCell(
+        frame, [](const ScreenCell& cell) { return cell.glyph != U' ' && cell.foreground == terminalDefaultColor; });
+  };
+  const auto first = std::find_if_not(frames.begin(), frames.end(), untouched);
+  return {static_cast<std::size_t>(first - frames.begin()),
+          static_cast<std::size_t>(std::find_if(first, frames.end(), givenBack) - frames.begin())};
 }
 
-// Any program would print the same after giving the terminal back: ncurses
-// is given the program's own bytes for those frames.
-Replay withTheProgramsEnding(const SessionRun& run, std::size_t drawnFrames, Replay replay) {
+// On a terminal whose own background is black, that background shows black.
+std::vector<CapturedScreen> withBlackAsDefault(std::vector<CapturedScreen> frames) {
+  for (CapturedScreen& frame : frames) {
+    for (auto& row : frame.cells) {
+      for (colorsetup::testing::ScreenCell& cell : row) {
+        cell.background = cell.background == colorsetup::testing::terminalDefaultColor ? 0 : cell.background;
+      }
+    }
+  }
+  return frames;
+}
+
+// ncurses asks the terminal nothing, so it sends nothing before the screen;
+// any program would print the same after giving the terminal back, so
+// ncurses is given the program's own bytes for those frames.
+Replay aroundTheScreen(const SessionRun& run, ScreenFrames screen, const Replay& drawn) {
   const std::vector<std::size_t> bytes = frameBytesOf(run);
+  Replay replay{std::vector<std::size_t>(screen.first, 0), drawn.output};
+  replay.bytes.insert(replay.bytes.end(), drawn.bytes.begin(), drawn.bytes.end());
   std::size_t offset =
-      std::accumulate(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(drawnFrames), std::size_t{0});
-  for (std::size_t k = drawnFrames; k < bytes.size(); ++k) {
+      std::accumulate(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(screen.end), std::size_t{0});
+  for (std::size_t k = screen.end; k < bytes.size(); ++k) {
     replay.bytes.push_back(bytes[k]);
     replay.output += run.output.substr(offset, bytes[k]);
     offset += bytes[k];
@@ -230,17 +268,20 @@ int main(int argc, char** argv) {
       }
       for (const Terminal& terminal : terminals()) {
         printProgress("session " + session.name + ", " + terminal.name);
-        Captured c{session, terminal, runSession(session, {program, terminal.term, terminal.colorterm}), {}, {}, {}};
+        Captured c{
+            session, terminal, runSession(session, {program, terminal.term, terminal.colorterm, terminal.background}),
+            {},      {},       {}};
         // ncurses draws the very frames the program sent, busy ones too.
-        const std::vector<CapturedScreen> frames = framesOf(c.run);
-        const std::size_t screenFrames = framesOfTheScreen(frames);
-        const std::vector<CapturedScreen> screens(frames.begin(),
-                                                  frames.begin() + static_cast<std::ptrdiff_t>(screenFrames));
+        const std::vector<CapturedScreen> captured = framesOf(c.run);
+        const ScreenFrames screenFrames = framesOfTheScreen(captured);
+        const std::vector<CapturedScreen> frames =
+            terminal.background == blackAnswer ? withBlackAsDefault(captured) : captured;
+        const std::vector<CapturedScreen> screens(frames.begin() + static_cast<std::ptrdiff_t>(screenFrames.first),
+                                                  frames.begin() + static_cast<std::ptrdiff_t>(screenFrames.end));
         const auto replay = [&](NcursesStart start) {
           std::optional<Replay> drawn =
               replayThroughNcurses(screens, replayTerminals, terminal.ncursesTerm, start, replayProgram);
-          return drawn ? std::optional(bySteps(c.run, withTheProgramsEnding(c.run, screenFrames, std::move(*drawn))))
-                       : std::nullopt;
+          return drawn ? std::optional(bySteps(c.run, aroundTheScreen(c.run, screenFrames, *drawn))) : std::nullopt;
         };
         c.plain = replay(NcursesStart::plain).value(); // white on black is always pair 0
         c.defaultColours = replay(NcursesStart::defaultColours);

@@ -141,6 +141,11 @@ SessionRun runSession(const Session& session, const RunSetup& setup) {
   options.folder = folder.path();
   options.term = setup.term;
   options.colorterm = setup.colorterm;
+  if (setup.background) {
+    options.commandAnswers = [background = *setup.background](std::string_view command) {
+      return command == "11;?" ? "\x1b]11;" + background + "\x1b\\" : std::string();
+    };
+  }
   options.quietPeriod = quietPeriod;
   options.command = {
       strace, "-qq",         "-y", "-xx",        "-s",        "1048576", "-e", "trace=write,writev,pwrite64",

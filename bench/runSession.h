@@ -15,6 +15,9 @@ struct RunSetup {
   std::string binary;
   std::string term = "xterm-256color";
   std::optional<std::string> colorterm;
+  // What the terminal answers when asked for its default background, as
+  // "rgb:rrrr/gggg/bbbb"; nothing: it answers no colour query.
+  std::optional<std::string> background = std::nullopt;
 };
 
 // What the program did between two keyboard waits: after the start, after
