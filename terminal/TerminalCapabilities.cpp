@@ -303,10 +303,6 @@ bool hasDescription(const std::string& terminalName) {
   return readingDescription(terminalName.c_str(), status, [] {});
 }
 
-std::string withParameters(const std::string& capability, int first) {
-  return withParameters(capability, first, 0);
-}
-
 std::string withParameters(const std::string& capability, int first, int second) {
   static std::map<std::string, FormattedCapability, std::less<>> known;
   auto entry = known.find(capability);

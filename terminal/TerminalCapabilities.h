@@ -96,8 +96,7 @@ std::vector<KeyCapability> loadKeyCapabilities(const char* terminalName);
 bool hasDescription(const std::string& terminalName);
 
 // A capability with its parameters filled in.
-std::string withParameters(const std::string& capability, int first);
-std::string withParameters(const std::string& capability, int first, int second);
+std::string withParameters(const std::string& capability, int first, int second = 0);
 
 // The length of `bytes` as the terminal receives them: a line feed the line
 // settings turn into CR LF counts two. Sequences are weighed by this.
