@@ -19,10 +19,6 @@ constexpr std::size_t mouseReportBytes = 3;
 constexpr std::uint32_t modifiedKey = 27;
 constexpr std::uint32_t beyondUnicode = 0x110000;
 
-unsigned char byteAt(std::string_view bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]);
-}
-
 bool isParameter(char byte) {
   return byte >= 0x30 && byte <= 0x3f;
 }

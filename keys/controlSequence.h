@@ -34,4 +34,9 @@ bool isFinal(char byte);
 // itself, ST in its C1 form or, as xterm ends OSC, BEL.
 bool endsControlString(char byte);
 
+// The byte at `at`, as the unsigned value the tables of codes are in.
+inline unsigned char byteAt(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]);
+}
+
 } // namespace colorsetup

@@ -12,10 +12,6 @@ constexpr char escape = '\x1b';
 constexpr unsigned char del = 0x7f;
 constexpr char32_t lastCodePoint = 0x10FFFF;
 
-unsigned char byteAt(std::string_view bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]);
-}
-
 FrontKey whole(std::size_t length, Key key) {
   return {length, key, std::nullopt};
 }
