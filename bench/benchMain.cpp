@@ -243,7 +243,9 @@ int main(int argc, char** argv) {
   // `--detail [SESSION]`: the steps of every session, or of one, and nothing else.
   const bool detail = argc > 1 && std::string_view(argv[1]) == "--detail";
   const std::string onlySession = detail && argc > 2 ? argv[2] : "";
-  const std::string readme = argc > 1 && !detail ? argv[1] : "";
+  // `--programs`: start-up, echo, memory and instructions, and nothing else.
+  const bool programsOnly = argc > 1 && std::string_view(argv[1]) == "--programs";
+  const std::string readme = argc > 1 && !detail && !programsOnly ? argv[1] : "";
   const std::string program = BENCH_COLORSETUP;
   const std::string floorProgram = BENCH_FLOOR;
   const std::string replayProgram = BENCH_REPLAY;
@@ -261,6 +263,10 @@ int main(int argc, char** argv) {
         detail ? ProgramFigures{}
                : measurePrograms({program, floorProgram, BENCH_NCURSES, BENCH_PEAK}, replayTerminals.terminfo,
                                  ReplayTerminals::nameFor("xterm-256color"));
+    if (programsOnly) {
+      std::cout << markdownTable(programFigures.rows) << "\n" << programFigures.memoryNote << "\n";
+      return 0;
+    }
     std::vector<Captured> captures;
     for (const Session& session : benchSessions()) {
       if (!onlySession.empty() && session.name != onlySession) {

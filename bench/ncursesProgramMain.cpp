@@ -44,7 +44,10 @@ int main(int argc, char** argv) {
   checked(noecho(), "noecho");
   checked(keypad(stdscr, TRUE), "keypad");
   checked(start_color(), "start_color");
-  Pairs pairs(false);
+  // The terminal's own colours are there too: the last frames show the
+  // program's finish report in them, after it gave the terminal back.
+  checked(use_default_colors(), "use_default_colors");
+  Pairs pairs(true);
   colorsetup::testing::CursorShape shown = colorsetup::testing::CursorShape::block;
   // The frame shown and the one before it, as a program holds only the
   // screen it shows.

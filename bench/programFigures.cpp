@@ -37,6 +37,7 @@ struct Samples {
   Instructions instructions;
 };
 
+// The figure of one of ours against the ncurses program's and the floor's.
 void addPair(std::vector<Row>& rows, const std::string& figure, const std::array<double, 3>& values, int decimals,
              const std::string& againstNcurses, const std::string& againstFloor) {
   rows.push_back({figure + ", against the ncurses program", fixed(values[0], decimals), fixed(values[1], decimals),
@@ -65,12 +66,19 @@ ProgramFigures measurePrograms(const Binaries& binaries, const std::filesystem::
   const Program ncursesDefaults = showing(defaults, "defaults");
   const Program ncursesTyping = showing(typing, "typing");
   const Program floor{"floor", {binaries.floor}, {}, "xterm-256color", "Floor: one coloured line"};
+  // Told its colours, the program asks the terminal nothing at its start:
+  // timed too, beside its start with the question and the answer.
+  const Program told{"colorsetup --color-mode=256",
+                     {binaries.program, "--color-mode=256"},
+                     {},
+                     "xterm-256color",
+                     defaults.firstPrompt};
   const Keystroke& digit = typing.keys.front();
-  const std::array<Subject, 3> whole{subject(ours, defaults.keys, ours, digit),
-                                     subject(ncursesDefaults, defaults.keys, ncursesTyping, digit),
-                                     subject(floor, parseKeys("1\r"), floor, digit)};
+  const std::array<Subject, 4> whole{
+      subject(ours, defaults.keys, ours, digit), subject(ncursesDefaults, defaults.keys, ncursesTyping, digit),
+      subject(floor, parseKeys("1\r"), floor, digit), subject(told, defaults.keys, told, digit)};
 
-  std::array<Samples, 3> samples;
+  std::array<Samples, 4> samples;
   long inherited = 0;
   std::cerr << "bench: start-up and echo, " << timedRuns << " runs each; peak memory; instructions\n";
   for (int run = 0; run < timedRuns; ++run) {
@@ -82,7 +90,7 @@ ProgramFigures measurePrograms(const Binaries& binaries, const std::filesystem::
       samples[k].echo.push_back(latency.echo);
     }
   }
-  for (std::size_t k = 0; k < whole.size(); ++k) {
+  for (std::size_t k = 0; k < 3; ++k) {
     for (int run = 0; run < memoryRuns; ++run) {
       const PeakMemory peak = peakMemory(whole[k].program, whole[k].run, whole[k].runTotals, binaries.launcher);
       samples[k].peak.push_back(static_cast<double>(peak.program));
@@ -91,15 +99,18 @@ ProgramFigures measurePrograms(const Binaries& binaries, const std::filesystem::
     samples[k].instructions = instructions(whole[k].program, whole[k].run, whole[k].runTotals);
   }
 
-  const auto each = [&](auto figure) {
-    return std::array<double, 3>{figure(samples[0]), figure(samples[1]), figure(samples[2])};
+  const auto each = [&](auto figure, std::size_t ourIndex = 0) {
+    return std::array<double, 3>{figure(samples.at(ourIndex)), figure(samples[1]), figure(samples[2])};
   };
+  const auto startup = [](const Samples& s) { return median(s.startup); };
+  const auto echo = [](const Samples& s) { return median(s.echo); };
   ProgramFigures figures;
   const std::string runs = ", median of " + std::to_string(timedRuns);
-  addPair(figures.rows, "ms from the start to the last byte of the first screen" + runs,
-          each([](const Samples& s) { return median(s.startup); }), 2, "< 1.00", "<= 1.50");
-  addPair(figures.rows, "ms from a key to the last byte of its echo" + runs,
-          each([](const Samples& s) { return median(s.echo); }), 3, "< 1.00", "<= 1.50");
+  addPair(figures.rows, "ms from the start to the last byte of the first screen" + runs, each(startup), 2, "< 1.00",
+          "<= 1.50");
+  addPair(figures.rows, "the same with --color-mode=256", each(startup, 3), 2, "< 1.00", "<= 1.50");
+  addPair(figures.rows, "ms from a key to the last byte of its echo" + runs, each(echo), 3, "< 1.00", "<= 1.50");
+  addPair(figures.rows, "the same with --color-mode=256", each(echo, 3), 3, "< 1.00", "<= 1.50");
   addPair(figures.rows, "peak resident set, KiB (defaults), median of " + std::to_string(memoryRuns),
           each([](const Samples& s) { return median(s.peak); }), 0, "< 1.00", "");
   addPair(figures.rows, "instructions up to the first screen",
