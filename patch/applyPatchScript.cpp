@@ -140,6 +140,7 @@ private:
       refuse("runs past the end of the segment");
     }
     put(address, bytes);
+    enteredEnd_ = std::max(enteredEnd_, address + bytes.size());
   }
 
   void put(std::size_t address, std::span<const std::uint8_t> bytes) {
@@ -223,6 +224,12 @@ private:
       refuse("writes " + std::to_string(cx_) + " bytes, too few to hold the colours (" +
              std::to_string(driverLayout.borderColor + 1) + " at least)");
     }
+    // A write that stops inside the script's changes leaves the new routine
+    // cut off, and the driver would run on past its end.
+    if (enteredEnd_ > loadAddress && cx_ < enteredEnd_ - loadAddress) {
+      refuse("writes " + std::to_string(cx_) + " bytes, short of the " + std::to_string(enteredEnd_ - loadAddress) +
+             " that the script's changes reach");
+    }
     // Past that, the debugger would write whatever its memory held, which
     // no summary can tell.
     if (const std::size_t filled = filledLength(); cx_ > filled) {
@@ -258,6 +265,7 @@ private:
   std::vector<bool> filled_ = std::vector<bool>(segmentSize + loadAddress);
   std::string name_;
   bool loaded_ = false;
+  std::size_t enteredEnd_ = 0; // just past the highest byte entered or assembled
   std::size_t cx_ = 0;
   std::optional<PatchedDriver> written_;
 };
