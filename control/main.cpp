@@ -159,21 +159,41 @@ std::string withMoreColors(const std::string& name, int colors) {
   return "";
 }
 
-// Asks the terminal as the dialogue would, and says what came of it once
-// the terminal is given back.
+// Where a mode was given, another mode is what would help.
+std::string reportOn(const TerminalCapabilities& capabilities, std::string_view notAsked,
+                     const TerminalAnswers& answers, const ColorChoice& choice, ColorMode colorMode) {
+  const std::string name = terminalName();
+  const std::string moreColors = colorMode == ColorMode::automatic ? withMoreColors(name, capabilities.colors) : "";
+  return terminalReport({escapeText(name), capabilities, notAsked, answers, choice, moreColors});
+}
+
+// Asks the terminal as the dialogue would, where it may, and says what came
+// of it once the terminal is given back. The report goes to standard output
+// wherever that goes: where it is no terminal, the questions go to the
+// terminal on standard input, whose answers arrive there.
+std::string askingReport(ColorMode colorMode) {
+  Terminal terminal(colorMode, isatty(STDOUT_FILENO) != 0 ? WrittenTo::standardOutput : WrittenTo::inputsTerminal);
+  TerminalKeyboard keyboard(terminal);
+  TerminalAnswers answers;
+  const ColorChoice choice = chooseColors(terminal, keyboard, answers);
+  return reportOn(terminal.capabilities(), terminal.reasonNotToAsk(), answers, choice, colorMode);
+}
+
+// With no terminal to read answers from, the description and the
+// environment alone say what the dialogue would show.
+std::string descriptionReport(ColorMode colorMode) {
+  TerminalCapabilities capabilities = loadCapabilities(nullptr, processColorEnvironment(), colorMode);
+  const TerminalAnswers none;
+  const ColorChoice choice = useAnswers(capabilities, colorMode, none);
+  const std::string_view notAsked =
+      reasonNotToAsk(capabilities.readsControlStrings, colorMode, STDIN_FILENO, STDOUT_FILENO);
+  return reportOn(capabilities, notAsked, none, choice, colorMode);
+}
+
 int checkTerminal(ColorMode colorMode) {
   std::string report;
   try {
-    Terminal terminal(colorMode);
-    TerminalKeyboard keyboard(terminal);
-    TerminalAnswers answers;
-    const ColorChoice choice = chooseColors(terminal, keyboard, answers);
-    const std::string name = terminalName();
-    // Where a mode was given, another mode is what would help.
-    const std::string moreColors =
-        colorMode == ColorMode::automatic ? withMoreColors(name, terminal.capabilities().colors) : "";
-    report = terminalReport(
-        {escapeText(name), terminal.capabilities(), terminal.reasonNotToAsk(), answers, choice, moreColors});
+    report = isatty(STDIN_FILENO) != 0 ? askingReport(colorMode) : descriptionReport(colorMode);
   } catch (const TerminalUnavailable& unavailable) {
     say(std::string("colorsetup: ") + unavailable.what() + "\n", stderr);
     return exitNoTerminal;

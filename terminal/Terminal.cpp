@@ -24,7 +24,8 @@ namespace colorsetup {
 namespace {
 
 constexpr int terminalInput = STDIN_FILENO;
-constexpr int terminalOutput = STDOUT_FILENO;
+// Standard output, or standard input where the terminal is written to there.
+int terminalOutput = STDOUT_FILENO;
 
 // Everything the signal handlers touch lives here, outside the object: a
 // handler can only reach static storage, and there is one terminal per run.
@@ -194,9 +195,13 @@ LineFeed lineFeedUnder(const termios& modes, const TerminalCapabilities& capabil
   return (modes.c_oflag & lineFeedSettings) == 0 ? LineFeed::down : LineFeed::unknown;
 }
 
-TerminalCapabilities takeCapabilities(ColorMode colorMode) {
+// Chooses the descriptor written to first: every later look at the terminal's
+// output goes there.
+TerminalCapabilities takeCapabilities(ColorMode colorMode, WrittenTo writtenTo) {
+  terminalOutput = writtenTo == WrittenTo::standardOutput ? STDOUT_FILENO : terminalInput;
   if (isatty(terminalInput) == 0 || isatty(terminalOutput) == 0) {
-    throw TerminalUnavailable("standard input and output must be a terminal");
+    throw TerminalUnavailable(writtenTo == WrittenTo::standardOutput ? "standard input and output must be a terminal"
+                                                                     : "standard input must be a terminal");
   }
   return loadCapabilities(nullptr, processColorEnvironment(), colorMode);
 }
@@ -270,7 +275,8 @@ bool waitForRoom(bool& woken) {
 
 } // namespace
 
-Terminal::Terminal(ColorMode colorMode) : requested_(colorMode), capabilities_(takeCapabilities(colorMode)) {
+Terminal::Terminal(ColorMode colorMode, WrittenTo writtenTo)
+    : requested_(colorMode), capabilities_(takeCapabilities(colorMode, writtenTo)) {
   if (tcgetattr(terminalInput, &savedModes) != 0) {
     throw TerminalUnavailable("the terminal's line settings cannot be read");
   }
@@ -304,11 +310,7 @@ std::string_view Terminal::reasonNotToAsk() const {
 }
 
 ColorChoice Terminal::useAnswers(const TerminalAnswers& answers) {
-  const ColorChoice choice =
-      chooseColorMode(requested_, capabilities_.describedColors, processColorEnvironment(), answers);
-  capabilities_.colorMode = choice.mode;
-  capabilities_.blackDefaultBackground = hasBlackBackground(answers);
-  return choice;
+  return colorsetup::useAnswers(capabilities_, requested_, answers);
 }
 
 int Terminal::inputFd() const {

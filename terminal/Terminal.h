@@ -4,6 +4,7 @@
 #include "terminal/terminalQueries.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +23,11 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
+// Where the terminal is written to: standard output, where the dialogue
+// draws; or the terminal standard input reads from, for a report whose
+// standard output goes to a file or a pipe.
+enum class WrittenTo : std::uint8_t { standardOutput, inputsTerminal };
+
 // The controlling terminal on standard input and output, taken over for one
 // run: its terminfo description loaded, its line settings changed without
 // discarding keys typed ahead, and the signal handlers installed. The
@@ -33,7 +39,7 @@ public:
   using FatalCleanup = void (*)() noexcept;
 
   // Throws TerminalUnavailable.
-  explicit Terminal(ColorMode colorMode = ColorMode::automatic);
+  explicit Terminal(ColorMode colorMode = ColorMode::automatic, WrittenTo writtenTo = WrittenTo::standardOutput);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -334,4 +334,12 @@ std::string restoringSequence(const TerminalCapabilities& capabilities) {
   return sequence + capabilities.resetAttributes;
 }
 
+ColorChoice useAnswers(TerminalCapabilities& capabilities, ColorMode requested, const TerminalAnswers& answers) {
+  const ColorChoice choice =
+      chooseColorMode(requested, capabilities.describedColors, processColorEnvironment(), answers);
+  capabilities.colorMode = choice.mode;
+  capabilities.blackDefaultBackground = hasBlackBackground(answers);
+  return choice;
+}
+
 } // namespace colorsetup

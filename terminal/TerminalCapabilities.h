@@ -95,6 +95,10 @@ std::vector<KeyCapability> loadKeyCapabilities(const char* terminalName);
 // Whether the terminfo database describes a terminal of that name.
 bool hasDescription(const std::string& terminalName);
 
+// Chooses the colours with what the terminal answered, nothing where it was
+// not asked, and puts them in `capabilities`.
+ColorChoice useAnswers(TerminalCapabilities& capabilities, ColorMode requested, const TerminalAnswers& answers);
+
 // A capability with its parameters filled in.
 std::string withParameters(const std::string& capability, int first, int second = 0);
 

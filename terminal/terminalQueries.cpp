@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __linux__
 #include <linux/kd.h>
@@ -135,6 +136,9 @@ std::string_view reasonNotToAsk(bool readsControlStrings, ColorMode requested, i
   if (!readsControlStrings) {
     // Two lines of the report.
     return "its description shows no control string\n  (the XT flag, or OSC in tsl, initc, oc, Cs, Cr or Ms)";
+  }
+  if (isatty(inputFd) == 0) {
+    return "standard input is not a terminal, so no answer could be read";
   }
   if (!sameTerminal(inputFd, outputFd)) {
     return "standard input is not the terminal written to";

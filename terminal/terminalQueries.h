@@ -33,8 +33,8 @@ constexpr std::chrono::milliseconds answerWait{200};
 // colour mode is asked for; never on the Linux console, which shows the text
 // of a control string it does not know; never where `readsControlStrings`
 // is false, because nothing in the description shows that an unknown one
-// would be ignored; and never where the input is not the terminal written to,
-// which would not answer there.
+// would be ignored; and never where the input is no terminal, or not the one
+// written to, which would not answer there.
 std::string_view reasonNotToAsk(bool readsControlStrings, ColorMode requested, int inputFd, int outputFd);
 
 // The colour queries, then the device attributes request, which every

@@ -349,5 +349,59 @@ INSTANTIATE_TEST_SUITE_P(
                   index(3)}),
     [](const ::testing::TestParamInfo<CheckCase>& shown) { return std::string(shown.param.name); });
 
+// A report asked for with its output in a pipe goes there whole; the
+// questions go to the terminal on standard input, which answers there, and
+// where there is no terminal to read answers from, the report says so and
+// still tells the description and the colours that follow from it.
+struct RedirectedCase {
+  const char* name;
+  bool inputIsTerminal;
+  bool silent;
+  std::vector<std::string_view> told; // each somewhere in the report
+};
+
+TEST(CheckTerminalRedirectedTest, ReportsOnStandardOutputWhateverItIs) {
+  for (const RedirectedCase& c :
+       {RedirectedCase{"answered",
+                       true,
+                       false,
+                       {"TERM=xterm: 8 colours", "Asked: the terminal told\n", "16 of its own 16 colours",
+                        "Colours: the nearest entries of the 256-colour palette,", "#AA5500  #AF5F00\n"}},
+        RedirectedCase{"silent",
+                       true,
+                       true,
+                       {"Asked: the terminal did not answer at all within the wait.\n",
+                        "Colours: the terminal's own 8 colours", "not told"}},
+        RedirectedCase{"noTerminal",
+                       false,
+                       false,
+                       {"TERM=xterm: 8 colours",
+                        "Not asked, because\n  standard input is not a terminal, so no answer could be read.\n",
+                        "Colours: the terminal's own 8 colours", "because the description has 8 colours",
+                        "Some colours cannot be shown as the PC's: try TERM=xterm-256color.\n"}}}) {
+    const ScratchFolder folder;
+    SessionOptions options = testing::sessionIn(folder.path());
+    options.term = "xterm";
+    options.inputIsTerminal = c.inputIsTerminal;
+    options.outputIsTerminal = false;
+    options.errorsToTerminal = false;
+    options.silentTerminal = c.silent;
+    options.commandAnswers = [](std::string_view command) { return answerFrom({&xtermColors, true}, command); };
+    options.command.emplace_back("--check-terminal");
+    PtySession session(options);
+    ASSERT_EQ(session.waitForExit(), ProcessEnd::exitedWith(0)) << c.name << "\n" << session.describe();
+    const std::string& report = session.pipedOutput();
+    for (const std::string_view told : c.told) {
+      EXPECT_NE(report.find(told), std::string::npos) << c.name << ": " << told << "\n" << report;
+    }
+    EXPECT_EQ(session.pipedErrors(), "") << c.name;
+    // The terminal gets the questions where it can answer them, and nothing of the report.
+    const std::string& toTerminal = session.terminalOutput();
+    EXPECT_EQ(toTerminal.find("\x1b]4;255;?\x1b\\") != std::string::npos, c.inputIsTerminal) << c.name;
+    EXPECT_EQ(toTerminal.find("TERM="), std::string::npos) << c.name << "\n" << toTerminal;
+    EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart()) << c.name;
+  }
+}
+
 } // namespace
 } // namespace colorsetup

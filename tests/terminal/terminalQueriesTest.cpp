@@ -190,6 +190,8 @@ TEST(TerminalQueries, AsksOnlyWhereTheAnswerComesBackOnTheInput) {
   std::array<int, 2> pipeEnds{};
   ASSERT_EQ(pipe(pipeEnds.data()), 0);
   EXPECT_NE(reasonNotToAsk(true, ColorMode::automatic, pipeEnds[0], pipeEnds[1]), "");
+  EXPECT_EQ(reasonNotToAsk(true, ColorMode::automatic, pipeEnds[0], one.fd()),
+            "standard input is not a terminal, so no answer could be read");
   for (const int fd : {reopened, pipeEnds[0], pipeEnds[1]}) {
     close(fd);
   }
