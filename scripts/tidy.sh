@@ -10,7 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-run-clang-tidy -p "$build" -quiet -j "$jobs" "^$root/(ports|control|screen|input|patch|terminal|keys|posix)/" \
+# clang knows GCC's -ffat-lto-objects of the optimised build only to say so.
+run-clang-tidy -p "$build" -quiet -j "$jobs" -extra-arg=-Wno-ignored-optimization-argument \
+  "^$root/(ports|control|screen|input|patch|terminal|keys|posix)/" \
   >"$log" 2>&1 || status=$?
 # What is left once the colours, clang-tidy's commands and its counts of
 # warnings in headers outside the filter are taken away: the findings, or
