@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,19 +53,31 @@ struct Palette {
   std::uint32_t background = 0x000000;
 };
 
+std::string paletteEntryAnswer(const Palette& palette, int entry) {
+  const std::string head = "\x1b]4;" + std::to_string(entry) + ";";
+  if (entry < 16 && palette.own != nullptr) {
+    return head + rgbText(palette.own->at(static_cast<std::size_t>(entry))) + "\x1b\\";
+  }
+  return entry >= 16 && palette.has256 ? head + "rgb:eeee/eeee/eeee\x1b\\" : "";
+}
+
+// A palette query names entries each followed by "?", and each is answered
+// on its own, in the order asked.
 std::string answerFrom(const Palette& palette, std::string_view command) {
-  const std::string_view query = command.substr(0, command.size() - 2); // without ";?"
-  if (query == "11") {
+  if (command == "11;?") {
     return "\x1b]11;" + rgbText(palette.background) + "\x1b\\";
   }
-  if (!query.starts_with("4;") || !command.ends_with(";?")) {
+  if (!command.starts_with("4;")) {
     return {};
   }
-  const int entry = std::stoi(std::string(query.substr(2)));
-  if (entry < 16 && palette.own != nullptr) {
-    return "\x1b]" + std::string(query) + ";" + rgbText(palette.own->at(static_cast<std::size_t>(entry))) + "\x1b\\";
+  std::string answers;
+  std::istringstream items{std::string(command.substr(2))};
+  for (std::string entry, question; std::getline(items, entry, ';') && std::getline(items, question, ';');) {
+    if (question == "?") {
+      answers += paletteEntryAnswer(palette, std::stoi(entry));
+    }
   }
-  return entry >= 16 && palette.has256 ? "\x1b]" + std::string(query) + ";rgb:eeee/eeee/eeee\x1b\\" : "";
+  return answers;
 }
 
 // The chart's 96 is on brown, its 14 yellow on black: a PC colour that an
@@ -397,7 +410,7 @@ TEST(CheckTerminalRedirectedTest, ReportsOnStandardOutputWhateverItIs) {
     EXPECT_EQ(session.pipedErrors(), "") << c.name;
     // The terminal gets the questions where it can answer them, and nothing of the report.
     const std::string& toTerminal = session.terminalOutput();
-    EXPECT_EQ(toTerminal.find("\x1b]4;255;?\x1b\\") != std::string::npos, c.inputIsTerminal) << c.name;
+    EXPECT_EQ(toTerminal.find("\x1b]4;255;?;0;?") != std::string::npos, c.inputIsTerminal) << c.name;
     EXPECT_EQ(toTerminal.find("TERM="), std::string::npos) << c.name << "\n" << toTerminal;
     EXPECT_EQ(session.lineSettings(), session.lineSettingsAtStart()) << c.name;
   }

@@ -67,13 +67,12 @@ TEST(TerminalQueries, TakesEachAnswerForWhatItTells) {
   EXPECT_FALSE(answersTo({"\x1b]4;16;rgb:00/00/00\a"}).palette256) << "only the entry asked for counts";
 }
 
+// Every palette entry in one query, each with its own "?", so that each is
+// answered; then the default colours; the device attributes last.
 TEST(TerminalQueries, AsksForEveryColourAndEndsWithTheDeviceAttributes) {
   const std::string queries = terminalQueries();
-  for (const std::string query :
-       {"\x1b]4;255;?\x1b\\", "\x1b]4;0;?\x1b\\", "\x1b]4;15;?\x1b\\", "\x1b]10;?\x1b\\", "\x1b]11;?\x1b\\"}) {
-    EXPECT_NE(queries.find(query), std::string::npos) << ::testing::PrintToString(query);
-  }
-  EXPECT_TRUE(queries.ends_with("\x1b[c"));
+  EXPECT_EQ(queries, "\x1b]4;255;?;0;?;1;?;2;?;3;?;4;?;5;?;6;?;7;?;8;?;9;?;10;?;11;?;12;?;13;?;14;?;15;?\x1b\\"
+                     "\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c");
   EXPECT_EQ(queries.find('\a'), std::string::npos) << "a bell where nobody takes the query would ring";
 }
 
