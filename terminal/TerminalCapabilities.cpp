@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <curses.h>
 #include <functional>
-#include <map>
 #include <term.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -229,14 +228,6 @@ TerminalCapabilities readDescription(const std::string& name, const std::string&
   }
 }
 
-// The painter weighs every move and colour it might send, mostly with the same
-// few parameters, and tiparm is slow: each capability is formatted once per
-// set of parameters.
-struct FormattedCapability {
-  bool keepsStaticVariables = false; // then nothing is kept
-  std::unordered_map<std::uint64_t, std::string> byParameters;
-};
-
 // Enough for every place of an 80x25 screen; a huge window formats the rest
 // afresh rather than holding them all.
 constexpr std::size_t formattedPerCapabilityLimit = 4096;
@@ -263,6 +254,36 @@ bool keepsStaticVariables(std::string_view capability) {
 std::string formatted(const std::string& capability, int first, int second) {
   const char* filled = tiparm(capability.c_str(), first, second);
   return filled != nullptr ? filled : "";
+}
+
+// The painter weighs every move and colour it might send, mostly with the same
+// few parameters, and tiparm is slow: each capability is formatted once per
+// set of parameters.
+struct FormattedCapability {
+  std::string text;
+  bool keepsStaticVariables = false; // then nothing is kept
+  std::unordered_map<std::uint64_t, std::string> byParameters;
+};
+
+// The same few capabilities come thousands of times in one screen, each from
+// the one string the description holds: found by that string's address, and
+// by its text only to make sure it is still the same, they cost one
+// comparison instead of a search among all their texts. A string that takes
+// the place of another starts its entry afresh.
+constexpr std::size_t cachedCapabilitiesLimit = 64;
+
+FormattedCapability& formattedCache(const std::string& capability) {
+  static std::unordered_map<const std::string*, FormattedCapability> known;
+  auto entry = known.find(&capability);
+  if (entry != known.end() && entry->second.text == capability) {
+    return entry->second;
+  }
+  if (entry == known.end() && known.size() >= cachedCapabilitiesLimit) {
+    known.clear();
+  }
+  FormattedCapability& cache = known[&capability];
+  cache = FormattedCapability{capability, keepsStaticVariables(capability), {}};
+  return cache;
 }
 
 } // namespace
@@ -304,12 +325,7 @@ bool hasDescription(const std::string& terminalName) {
 }
 
 std::string withParameters(const std::string& capability, int first, int second) {
-  static std::map<std::string, FormattedCapability, std::less<>> known;
-  auto entry = known.find(capability);
-  if (entry == known.end()) {
-    entry = known.emplace(capability, FormattedCapability{keepsStaticVariables(capability), {}}).first;
-  }
-  FormattedCapability& cache = entry->second;
+  FormattedCapability& cache = formattedCache(capability);
   const auto key = parameterKey(first, second);
   if (const auto found = cache.byParameters.find(key); found != cache.byParameters.end()) {
     return found->second;

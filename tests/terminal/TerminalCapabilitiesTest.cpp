@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace colorsetup {
 namespace {
@@ -46,6 +47,24 @@ TEST(WithParameters, FillsEveryPlaceOfAHugeWindowRightTwice) {
       for (int column = 0; column < 1000; column += 7) {
         ASSERT_EQ(withParameters(cursorAddress, row, column), expectedAddress(row, column)) << "pass " << pass;
       }
+    }
+  }
+}
+
+// One string given another text, and more capabilities alive at once than
+// are kept: each call answers with the text the string holds then.
+TEST(WithParameters, AnswersWithTheTextAStringHoldsNow) {
+  std::string capability = cursorAddress;
+  EXPECT_EQ(withParameters(capability, 2, 3), "\x1b[3;4H");
+  capability = rowAddress;
+  EXPECT_EQ(withParameters(capability, 2, 3), "\x1b[3d");
+  std::vector<std::string> many;
+  for (int k = 0; k < 100; ++k) {
+    many.push_back("\x1b[" + std::to_string(k) + ";%p1%dX");
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t k = 0; k < many.size(); ++k) {
+      ASSERT_EQ(withParameters(many[k], 5), "\x1b[" + std::to_string(k) + ";5X") << "pass " << pass;
     }
   }
 }
