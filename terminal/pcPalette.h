@@ -76,7 +76,7 @@ constexpr int distance(Rgb a, Rgb b) {
 
 // The nearest entry of the cube or the ramp, which terminal themes leave
 // alone, unlike the first sixteen.
-constexpr int paletteEntryOf(int color) {
+constexpr int nearestPaletteEntry(int color) {
   const Rgb wanted = pcColor(color);
   int best = firstCubeEntry;
   for (int entry = firstCubeEntry + 1; entry < 256; ++entry) {
@@ -85,6 +85,20 @@ constexpr int paletteEntryOf(int color) {
     }
   }
   return best;
+}
+
+// Searched while compiling: at start-up the search took half a million
+// instructions, for sixteen answers that never change.
+inline constexpr std::array<int, 16> paletteEntries = [] {
+  std::array<int, 16> entries{};
+  for (std::size_t color = 0; color < entries.size(); ++color) {
+    entries.at(color) = nearestPaletteEntry(static_cast<int>(color));
+  }
+  return entries;
+}();
+
+constexpr int paletteEntryOf(int color) {
+  return paletteEntries.at(static_cast<std::size_t>(color));
 }
 
 } // namespace colorsetup
