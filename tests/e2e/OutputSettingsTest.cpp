@@ -2,6 +2,7 @@
 #include "PtySession.h"
 #include "ScratchFolder.h"
 #include "VirtualTerminal.h"
+#include "support/dialogueTexts.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -13,6 +14,7 @@ namespace colorsetup {
 namespace {
 
 using testing::differences;
+using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ScratchFolder;
@@ -41,6 +43,10 @@ TEST(OutputSettingsTest, EveryPromptShowsTheSameWhateverALineFeedBecomes) {
     SCOPED_TRACE("c_oflag " + std::to_string(settings));
     SettledRun usual(std::nullopt);
     SettledRun other(settings);
+    // A terminal that has heard nothing yet shows a visible cursor on a blank
+    // row, which passes for a prompt: the first wait must see the question.
+    ASSERT_TRUE(waitForPrompt(*usual.session, firstQuestion)) << usual.session->describe();
+    ASSERT_TRUE(waitForPrompt(*other.session, firstQuestion)) << other.session->describe();
     for (const std::string_view answer : {"1,2", "1,2", "1,2", "1,2", "1,2", "", "", "", "", "", "y"}) {
       SCOPED_TRACE("before the answer \"" + std::string(answer) + "\"");
       ASSERT_TRUE(waitForPrompt(*usual.session)) << usual.session->describe();
@@ -49,6 +55,9 @@ TEST(OutputSettingsTest, EveryPromptShowsTheSameWhateverALineFeedBecomes) {
           << other.session->describe();
       usual.session->type(std::string(answer) + "\r");
       other.session->type(std::string(answer) + "\r");
+      // Until the program answers, the old prompt still passes for the next.
+      ASSERT_TRUE(usual.session->waitForResponse()) << usual.session->describe();
+      ASSERT_TRUE(other.session->waitForResponse()) << other.session->describe();
     }
     ASSERT_EQ(other.session->waitForExit(), ProcessEnd::exitedWith(0)) << other.session->describe();
     ASSERT_EQ(usual.session->waitForExit(), ProcessEnd::exitedWith(0)) << usual.session->describe();
