@@ -2,6 +2,8 @@
 #include "PtySession.h"
 #include "ScratchFolder.h"
 #include "VirtualTerminal.h"
+#include "support/dialogueTexts.h"
+#include "support/terminalPalettes.h"
 
 #include <array>
 #include <chrono>
@@ -18,6 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::bellsRung;
+using testing::cgaColors;
+using testing::firstQuestion;
 using testing::ProcessEnd;
 using testing::PtySession;
 using testing::ReceivedColor;
@@ -25,19 +29,9 @@ using testing::ScratchFolder;
 using testing::SessionOptions;
 using testing::VirtualTerminal;
 using testing::waitForPrompt;
+using testing::xtermColors;
 
 using Kind = ReceivedColor::Kind;
-
-constexpr std::string_view firstQuestion = "Choose the Protected Data Cell Color";
-
-// xterm's own sixteen, in the ANSI order: its yellow is where the PC's brown goes.
-constexpr std::array<std::uint32_t, 16> xtermColors{0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
-                                                    0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                                    0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-// A CGA theme: the PC's own colours in the ANSI order.
-constexpr std::array<std::uint32_t, 16> cgaColors{0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
-                                                  0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
-                                                  0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
 
 std::string rgbText(std::uint32_t rgb) {
   std::array<char, 32> text{};

@@ -1,5 +1,6 @@
 #include "terminal/terminalQueries.h"
 
+#include "support/terminalPalettes.h"
 #include "terminal/ColorMode.h"
 
 #include <array>
@@ -12,6 +13,9 @@
 
 namespace colorsetup {
 namespace {
+
+using testing::cgaColors;
+using testing::xtermColors;
 
 TerminalAnswers answersTo(const std::vector<std::string>& sent) {
   TerminalAnswers answers;
@@ -86,25 +90,19 @@ TerminalAnswers withOwnColors(const std::array<std::uint32_t, 16>& colors) {
   return answers;
 }
 
-constexpr std::array<std::uint32_t, 16> cga{0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
-                                            0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
-                                            0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
 // The Linux console's palette: the PC's within a few steps.
 constexpr std::array<std::uint32_t, 16> nearCga{0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
                                                 0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
                                                 0x5555FF, 0xFF55FF, 0x55FFFF, 0xF5FAFF};
-constexpr std::array<std::uint32_t, 16> xterm{0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
-                                              0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                              0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 TEST(TerminalQueries, ThePcsColoursAreThoseWithinTenOfEachChannel) {
-  EXPECT_TRUE(showsPcColors(withOwnColors(cga)));
+  EXPECT_TRUE(showsPcColors(withOwnColors(cgaColors)));
   EXPECT_TRUE(showsPcColors(withOwnColors(nearCga)));
-  EXPECT_FALSE(showsPcColors(withOwnColors(xterm)));
-  std::array<std::uint32_t, 16> brownOff = cga;
+  EXPECT_FALSE(showsPcColors(withOwnColors(xtermColors)));
+  std::array<std::uint32_t, 16> brownOff = cgaColors;
   brownOff.at(3) = 0xAA6000; // eleven off in green
   EXPECT_FALSE(showsPcColors(withOwnColors(brownOff)));
-  TerminalAnswers oneUntold = withOwnColors(cga);
+  TerminalAnswers oneUntold = withOwnColors(cgaColors);
   oneUntold.ownColors.at(15).reset();
   EXPECT_FALSE(showsPcColors(oneUntold));
 
@@ -122,9 +120,9 @@ TEST(TerminalQueries, TheAnswersChooseTheForm) {
   using enum ColorMode;
   TerminalAnswers with256;
   with256.palette256 = true;
-  TerminalAnswers cga256 = withOwnColors(cga);
+  TerminalAnswers cga256 = withOwnColors(cgaColors);
   cga256.palette256 = true;
-  TerminalAnswers xterm256 = withOwnColors(xterm);
+  TerminalAnswers xterm256 = withOwnColors(xtermColors);
   xterm256.palette256 = true;
   const TerminfoColors xterm8{.colors = 8};
   const TerminfoColors direct{.colors = 1 << 24, .rgbFlag = true};
@@ -138,9 +136,9 @@ TEST(TerminalQueries, TheAnswersChooseTheForm) {
   const std::vector<Case> cases{
       {"TERM=xterm, the palette answered", automatic, xterm8, xterm256, palette256},
       {"TERM=xterm, nothing answered", automatic, xterm8, {}, colors8},
-      {"TERM=xterm, a CGA theme", automatic, xterm8, withOwnColors(cga), colors16},
+      {"TERM=xterm, a CGA theme", automatic, xterm8, withOwnColors(cgaColors), colors16},
       {"TERM=xterm, a CGA theme and the palette", automatic, xterm8, cga256, colors16},
-      {"xterm's own 16 on a 16-colour entry", automatic, {.colors = 16}, withOwnColors(xterm), colors16},
+      {"xterm's own 16 on a 16-colour entry", automatic, {.colors = 16}, withOwnColors(xtermColors), colors16},
       {"24-bit and a CGA theme", automatic, direct, cga256, colors16},
       {"24-bit and xterm's own", automatic, direct, xterm256, trueColor},
       {"a mode asked for", colors8, xterm8, cga256, colors8},
