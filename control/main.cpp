@@ -167,6 +167,14 @@ std::string reportOn(const TerminalCapabilities& capabilities, std::string_view 
   return terminalReport({escapeText(name), capabilities, notAsked, answers, choice, moreColors});
 }
 
+// A hang-up or kill caught while the terminal was held ends the run by that
+// same signal, now that the terminal is given back.
+void endByCaughtSignal() {
+  if (const int signal = Terminal::endingSignal(); signal != 0) {
+    endBySignal(signal);
+  }
+}
+
 // Asks the terminal as the dialogue would, where it may, and says what came
 // of it once the terminal is given back. The report goes to standard output
 // wherever that goes: where it is no terminal, the questions go to the
@@ -202,9 +210,7 @@ int checkTerminal(ColorMode colorMode) {
     return exitFailed;
   }
   // Hung up or killed while waiting for the answers: nobody reads a report.
-  if (const int signal = Terminal::endingSignal(); signal != 0) {
-    endBySignal(signal);
-  }
+  endByCaughtSignal();
   CommandLine shown;
   shown.output = report;
   return answer(shown);
@@ -239,9 +245,7 @@ int runDialogue(const Options& options, const std::optional<ColorSettings>& star
     say("\ncolorsetup: " + escapeText(error.what()) + "\n", stderr);
     return exitFailed;
   }
-  if (const int signal = Terminal::endingSignal(); signal != 0) {
-    endBySignal(signal);
-  }
+  endByCaughtSignal();
   if (written && !options.quiet) {
     reportWritten(*written);
   }

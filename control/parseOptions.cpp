@@ -130,6 +130,17 @@ std::string whatIsWrong(int result, int key, std::string_view written) {
   return "unrecognized option '" + std::string(written) + "'";
 }
 
+// --apply and --check-terminal each run in place of the dialogue, so at
+// most one of them can; false when the other came first.
+bool takeInsteadOfDialogue(CommandLine::Action action, CommandLine& line) {
+  if (line.action != CommandLine::Action::runDialogue && line.action != action) {
+    line = refused("--check-terminal and --apply exclude each other");
+    return false;
+  }
+  line.action = action;
+  return true;
+}
+
 // Takes one option into `line`; false when it ends the reading.
 bool takeOption(int key, const char* argument, CommandLine& line, std::string_view version) {
   switch (key) {
@@ -148,22 +159,12 @@ bool takeOption(int key, const char* argument, CommandLine& line, std::string_vi
     line.options.quiet = true;
     return true;
   case applyKey:
-    if (line.action == CommandLine::Action::checkTerminal) {
-      line = refused("--check-terminal and --apply exclude each other");
-      return false;
-    }
-    line.action = CommandLine::Action::applyPatch;
-    return true;
+    return takeInsteadOfDialogue(CommandLine::Action::applyPatch, line);
   case fromKey:
     line.options.colorsFrom = argument;
     return true;
   case checkTerminalKey:
-    if (line.action == CommandLine::Action::applyPatch) {
-      line = refused("--check-terminal and --apply exclude each other");
-      return false;
-    }
-    line.action = CommandLine::Action::checkTerminal;
-    return true;
+    return takeInsteadOfDialogue(CommandLine::Action::checkTerminal, line);
   case colorModeKey:
     if (const auto mode = colorModeNamed(argument)) {
       line.options.colorMode = *mode;
