@@ -153,6 +153,12 @@ Instructions instructions(const Program& program, const std::vector<Keystroke>& 
     }
     playToTheEnd(session, keys, totals, 60s);
   }
+  // Where the figures want explaining, the profiles behind them are kept
+  // for callgrind_annotate.
+  if (const char* keep = std::getenv("COLORSETUP_BENCH_PROFILES")) { // NOLINT(concurrency-mt-unsafe): one thread
+    std::filesystem::copy(results.path(), std::filesystem::path(keep) / program.name,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
   Instructions counted;
   counted.startup = callgrindTotal(out.string() + ".1");
   counted.whole = counted.startup + callgrindTotal(out);
