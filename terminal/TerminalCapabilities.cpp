@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <curses.h>
-#include <functional>
 #include <term.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -32,15 +31,20 @@ std::string withoutPadding(std::string text) {
   return text;
 }
 
-// A string capability of the library's current terminal as its description
-// holds it, padding included; empty where it has none.
-std::string terminfoString(const char* name) {
-  const char* value = tigetstr(name);
-  // tigetstr answers (char*)-1 for a name that is not a string capability.
+// A string capability as the library's current terminal holds it, padding
+// included; empty where it has none. The library answers (char*)-1 for a
+// name that is not a string capability.
+std::string terminfoString(const char* value) {
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) { // NOLINT(performance-no-int-to-ptr)
     return {};
   }
   return value;
+}
+
+// Looked up by name: only the names a description adds need it, the
+// standard ones are read where the loaded entry holds them.
+std::string addedString(const char* name) {
+  return terminfoString(tigetstr(name));
 }
 
 // No real terminal needs more; a crafted description could make the
@@ -53,12 +57,17 @@ struct OverlongCapability {
   std::size_t length;
 };
 
-std::string stringCapability(const char* name) {
-  std::string value = terminfoString(name);
-  if (value.size() > capabilityLengthLimit) {
-    throw OverlongCapability{name, value.size()};
+// `name` is only for the message where `value` is too long.
+std::string stringCapability(const char* name, const char* value) {
+  std::string text = terminfoString(value);
+  if (text.size() > capabilityLengthLimit) {
+    throw OverlongCapability{name, text.size()};
   }
-  return withoutPadding(std::move(value));
+  return withoutPadding(std::move(text));
+}
+
+std::string addedCapability(const char* name) {
+  return stringCapability(name, tigetstr(name));
 }
 
 // The library's current terminal is put back however the reading ends.
@@ -78,7 +87,7 @@ private:
 // Makes the description of `terminalName` (nullptr for $TERM) the library's
 // current terminal while `read` runs, and puts the one before back however
 // `read` ends. False, with setupterm's status, where there is none.
-bool readingDescription(const char* terminalName, int& status, const std::function<void()>& read) {
+template <typename Read> bool readingDescription(const char* terminalName, int& status, Read read) {
   TERMINAL* previous = cur_term;
   if (setupterm(terminalName, STDOUT_FILENO, &status) != OK) {
     return false;
@@ -88,33 +97,43 @@ bool readingDescription(const char* terminalName, int& status, const std::functi
   return true;
 }
 
-// The standard names first, then those the description adds, such as kLFT5
-// for Ctrl+Left: the library lists the added ones for reading only, numbers
-// and flags before strings. The mouse's is the start of its reports, not a key.
-std::vector<std::string_view> keyCapabilityNames() {
-  std::vector<std::string_view> names;
-  for (std::size_t i = 0; strnames[i] != nullptr; ++i) {
-    names.emplace_back(strnames[i]);
-  }
-  const TERMTYPE& loaded = cur_term->type;
-  const std::size_t firstString = loaded.ext_Booleans + loaded.ext_Numbers;
-  for (std::size_t i = 0; i < loaded.ext_Strings; ++i) {
-    names.emplace_back(loaded.ext_Names[firstString + i]); // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-  }
-  std::erase_if(names, [](std::string_view name) { return !name.starts_with('k') || name == "kmous"; });
-  return names;
+// The mouse's is the start of its reports, not a key.
+bool isKeyName(std::string_view name) {
+  return name.starts_with('k') && name != "kmous";
 }
 
-// Keys are only read, never sent: their strings stay as the description has
-// them.
+void addKey(std::vector<KeyCapability>& keys, const char* name, const char* value) {
+  if (std::string bytes = terminfoString(value); !bytes.empty()) {
+    keys.push_back({name, std::move(bytes)});
+  }
+}
+
+constexpr std::size_t keysReserved = 150;
+
+// Read where the loaded entry holds them: the standard ones in the order of
+// strnames, then those the description adds, such as kLFT5 for Ctrl+Left,
+// whose names the library lists after the added flags' and numbers'. Keys
+// are only read, never sent: their strings stay as the description has them.
 std::vector<KeyCapability> loadedKeys() {
+  const TERMTYPE& loaded = cur_term->type;
+  const auto standard = static_cast<std::size_t>(loaded.num_Strings - loaded.ext_Strings);
   std::vector<KeyCapability> keys;
-  for (const std::string_view name : keyCapabilityNames()) {
-    const std::string owned(name);
-    if (std::string bytes = terminfoString(owned.c_str()); !bytes.empty()) {
-      keys.push_back({owned, std::move(bytes)});
+  // The standard names hold 150 keys; grown one by one, the strings
+  // would be moved again and again.
+  keys.reserve(keysReserved + loaded.ext_Strings);
+  // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): the library's arrays
+  for (std::size_t i = 0; i < standard && strnames[i] != nullptr; ++i) {
+    if (isKeyName(strnames[i])) {
+      addKey(keys, strnames[i], loaded.Strings[i]);
     }
   }
+  const std::size_t firstName = loaded.ext_Booleans + loaded.ext_Numbers;
+  for (std::size_t i = 0; i < loaded.ext_Strings; ++i) {
+    if (const char* name = loaded.ext_Names[firstName + i]; isKeyName(name)) {
+      addKey(keys, name, loaded.Strings[standard + i]);
+    }
+  }
+  // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
   return keys;
 }
 
@@ -124,7 +143,7 @@ bool flagCapability(const char* name) {
 
 // RGB may be given as a flag, a number or a string.
 bool anyCapability(const char* name) {
-  return flagCapability(name) || tigetnum(name) > 0 || !stringCapability(name).empty();
+  return flagCapability(name) || tigetnum(name) > 0 || !addedCapability(name).empty();
 }
 
 // An operating system command with its number: ESC ] or OSC, then a digit.
@@ -138,55 +157,63 @@ bool loadedReadsControlStrings() {
   if (flagCapability("XT")) {
     return true;
   }
-  return std::ranges::any_of(std::array{"tsl", "initc", "oc", "Cs", "Cr", "Ms"},
-                             [](const char* name) { return isNumberedOsc(terminfoString(name)); });
+  const std::array standard{from_status_line, initialize_color, orig_colors};
+  const std::array added{"Cs", "Cr", "Ms"};
+  return std::ranges::any_of(standard, [](const char* value) { return isNumberedOsc(terminfoString(value)); }) ||
+         std::ranges::any_of(added, [](const char* name) { return isNumberedOsc(addedString(name)); });
 }
 
-TerminfoColors loadedColors(const std::string& name) {
-  return {tigetnum("colors"), anyCapability("RGB"), flagCapability("Tc"),
-          !stringCapability("setrgbf").empty() && !stringCapability("setrgbb").empty(), isScreenEntry(name)};
+// By name: the loaded entry's own numbers stop at 32767, and a direct-colour
+// entry has millions of colours.
+int loadedColorCount() {
+  return tigetnum("colors");
+}
+
+TerminfoColors loadedColors(const std::string& name, int colorCount) {
+  return {colorCount, anyCapability("RGB"), flagCapability("Tc"),
+          !addedCapability("setrgbf").empty() && !addedCapability("setrgbb").empty(), isScreenEntry(name)};
 }
 
 TerminalCapabilities readLoadedDescription() {
   TerminalCapabilities capabilities;
-  capabilities.cursorAddress = stringCapability("cup");
-  capabilities.columnAddress = stringCapability("hpa");
-  capabilities.rowAddress = stringCapability("vpa");
-  capabilities.cursorHome = stringCapability("home");
-  capabilities.carriageReturn = stringCapability("cr");
-  capabilities.cursorLeft = stringCapability("cub1");
-  capabilities.cursorLeftBy = stringCapability("cub");
-  capabilities.cursorRight = stringCapability("cuf1");
-  capabilities.cursorRightBy = stringCapability("cuf");
-  capabilities.cursorUp = stringCapability("cuu1");
-  capabilities.cursorUpBy = stringCapability("cuu");
-  capabilities.cursorDownBy = stringCapability("cud");
-  capabilities.clearToLineEnd = stringCapability("el");
-  capabilities.clearToEnd = stringCapability("ed");
-  capabilities.eraseCharacters = stringCapability("ech");
-  capabilities.scrollRegion = stringCapability("csr");
-  capabilities.scrollForward = stringCapability("ind");
-  capabilities.scrollForwardBy = stringCapability("indn");
-  capabilities.deleteLine = stringCapability("dl1");
-  capabilities.deleteLines = stringCapability("dl");
-  capabilities.insertLine = stringCapability("il1");
-  capabilities.insertLines = stringCapability("il");
-  capabilities.repeatCharacter = stringCapability("rep");
-  capabilities.foreground = stringCapability("setaf");
-  capabilities.background = stringCapability("setab");
-  capabilities.resetAttributes = stringCapability("sgr0");
-  capabilities.blink = stringCapability("blink");
-  capabilities.bold = stringCapability("bold");
-  capabilities.clearScreen = stringCapability("clear");
-  capabilities.hideCursor = stringCapability("civis");
-  capabilities.normalCursor = stringCapability("cnorm");
-  capabilities.visibleCursor = stringCapability("cvvis");
-  capabilities.cursorShape = stringCapability("Ss");
-  capabilities.audibleBell = stringCapability("bel");
-  capabilities.colors = tigetnum("colors");
-  capabilities.autoMargins = flagCapability("am");
-  capabilities.eatsNewline = flagCapability("xenl");
-  capabilities.backColorErase = flagCapability("bce");
+  capabilities.cursorAddress = stringCapability("cup", cursor_address);
+  capabilities.columnAddress = stringCapability("hpa", column_address);
+  capabilities.rowAddress = stringCapability("vpa", row_address);
+  capabilities.cursorHome = stringCapability("home", cursor_home);
+  capabilities.carriageReturn = stringCapability("cr", carriage_return);
+  capabilities.cursorLeft = stringCapability("cub1", cursor_left);
+  capabilities.cursorLeftBy = stringCapability("cub", parm_left_cursor);
+  capabilities.cursorRight = stringCapability("cuf1", cursor_right);
+  capabilities.cursorRightBy = stringCapability("cuf", parm_right_cursor);
+  capabilities.cursorUp = stringCapability("cuu1", cursor_up);
+  capabilities.cursorUpBy = stringCapability("cuu", parm_up_cursor);
+  capabilities.cursorDownBy = stringCapability("cud", parm_down_cursor);
+  capabilities.clearToLineEnd = stringCapability("el", clr_eol);
+  capabilities.clearToEnd = stringCapability("ed", clr_eos);
+  capabilities.eraseCharacters = stringCapability("ech", erase_chars);
+  capabilities.scrollRegion = stringCapability("csr", change_scroll_region);
+  capabilities.scrollForward = stringCapability("ind", scroll_forward);
+  capabilities.scrollForwardBy = stringCapability("indn", parm_index);
+  capabilities.deleteLine = stringCapability("dl1", delete_line);
+  capabilities.deleteLines = stringCapability("dl", parm_delete_line);
+  capabilities.insertLine = stringCapability("il1", insert_line);
+  capabilities.insertLines = stringCapability("il", parm_insert_line);
+  capabilities.repeatCharacter = stringCapability("rep", repeat_char);
+  capabilities.foreground = stringCapability("setaf", set_a_foreground);
+  capabilities.background = stringCapability("setab", set_a_background);
+  capabilities.resetAttributes = stringCapability("sgr0", exit_attribute_mode);
+  capabilities.blink = stringCapability("blink", enter_blink_mode);
+  capabilities.bold = stringCapability("bold", enter_bold_mode);
+  capabilities.clearScreen = stringCapability("clear", clear_screen);
+  capabilities.hideCursor = stringCapability("civis", cursor_invisible);
+  capabilities.normalCursor = stringCapability("cnorm", cursor_normal);
+  capabilities.visibleCursor = stringCapability("cvvis", cursor_visible);
+  capabilities.cursorShape = addedCapability("Ss");
+  capabilities.audibleBell = stringCapability("bel", bell);
+  capabilities.colors = loadedColorCount();
+  capabilities.autoMargins = auto_right_margin > 0;
+  capabilities.eatsNewline = eat_newline_glitch > 0;
+  capabilities.backColorErase = back_color_erase > 0;
   capabilities.keys = loadedKeys();
   return capabilities;
 }
@@ -215,7 +242,7 @@ TerminalCapabilities readDescription(const std::string& name, const std::string&
                                      const ColorEnvironment& environment, ColorMode requested) {
   try {
     TerminalCapabilities capabilities = readLoadedDescription();
-    const TerminfoColors colors = loadedColors(name);
+    const TerminfoColors colors = loadedColors(name, capabilities.colors);
     capabilities.directColor = colors.rgbFlag || colors.countsRgb();
     capabilities.colorMode = chooseColorMode(requested, colors, environment).mode;
     capabilities.describedColors = colors;
