@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,23 +63,55 @@ void add(std::vector<KeyString>& strings, const std::string& bytes, Key key) {
   }
 }
 
-void addNamed(const std::vector<KeyCapability>& keys, const std::string& name, Key key,
-              std::vector<KeyString>& strings) {
-  if (const auto found = std::ranges::find(keys, name, &KeyCapability::name); found != keys.end()) {
-    add(strings, found->bytes, key);
+// A PC key the terminal has, with its place among the others: the plain keys
+// in their table's order, then each modified key alone and with each
+// modifier parameter in turn.
+struct RankedKey {
+  std::size_t rank;
+  Key key;
+  const std::string* bytes;
+};
+
+// kLFT alone is Shift+Left, kLFT3 to kLFT7 take xterm's modifier parameter.
+std::optional<RankedKey> rankedModifiedKey(const KeyCapability& capability) {
+  const std::string_view name = capability.name;
+  for (std::size_t i = 0; i < modifiedKeys.size(); ++i) {
+    const NamedKey& modified = modifiedKeys.at(i);
+    if (!name.starts_with(modified.name)) {
+      continue;
+    }
+    const std::string_view parameter = name.substr(modified.name.size());
+    const std::size_t first = plainKeys.size() + i * (1 + modifierParameters.size());
+    if (parameter.empty()) {
+      return RankedKey{first, pcKeyOf(modified.key, shiftHeld), &capability.bytes};
+    }
+    if (const auto* held = std::ranges::find(modifierParameters, parameter); held != modifierParameters.end()) {
+      const auto index = static_cast<std::size_t>(held - modifierParameters.begin());
+      return RankedKey{first + 1 + index, pcKeyOf(modified.key, static_cast<Modifiers>(index + 2)), &capability.bytes};
+    }
   }
+  return std::nullopt;
+}
+
+// Each of the terminal's two hundred keys is matched against the names once,
+// rather than each of the 77 names looked for among all the keys.
+std::optional<RankedKey> rankedKey(const KeyCapability& capability) {
+  if (const auto* plain = std::ranges::find(plainKeys, capability.name, &NamedKey::name); plain != plainKeys.end()) {
+    return RankedKey{static_cast<std::size_t>(plain - plainKeys.begin()), pcKeyOf(plain->key, 0), &capability.bytes};
+  }
+  return rankedModifiedKey(capability);
 }
 
 void addPcKeys(const std::vector<KeyCapability>& keys, std::vector<KeyString>& strings) {
-  for (const NamedKey& named : plainKeys) {
-    addNamed(keys, std::string(named.name), pcKeyOf(named.key, 0), strings);
-  }
-  for (const NamedKey& named : modifiedKeys) {
-    addNamed(keys, std::string(named.name), pcKeyOf(named.key, shiftHeld), strings);
-    for (std::size_t i = 0; i < modifierParameters.size(); ++i) {
-      addNamed(keys, std::string(named.name) + std::string(modifierParameters.at(i)),
-               pcKeyOf(named.key, static_cast<Modifiers>(i + 2)), strings);
+  std::vector<RankedKey> ranked;
+  for (const KeyCapability& capability : keys) {
+    if (const auto pcKey = rankedKey(capability)) {
+      ranked.push_back(*pcKey);
     }
+  }
+  std::ranges::sort(ranked, {}, &RankedKey::rank);
+  for (const RankedKey& pcKey : ranked) {
+    add(strings, *pcKey.bytes, pcKey.key);
   }
 }
 
@@ -87,6 +120,7 @@ void addPcKeys(const std::vector<KeyCapability>& keys, std::vector<KeyString>& s
 // Every other key is known only so that its bytes are taken as one refused key.
 KeyStrings terminfoKeyStrings(const std::vector<KeyCapability>& keys) {
   std::vector<KeyString> strings;
+  strings.reserve(plainKeys.size() + modifiedKeys.size() * (1 + modifierParameters.size()) + keys.size());
   addPcKeys(keys, strings); // first, so that they count where another key sends the same
   for (const KeyCapability& other : keys) {
     add(strings, other.bytes, refusedKey);
