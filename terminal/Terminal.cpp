@@ -142,13 +142,21 @@ void installHandlers() {
     install(signal, restoreAndDie, fatalFlags);
   }
   // One that was ignored when the program started stays ignored, as its
-  // starter wanted.
+  // starter wanted: put back at once, one call each for the forty-odd others.
+  // They wait meanwhile, so that none sent in between is taken for one to
+  // die of; one ignored again is then dropped, as it would have been.
+  sigset_t deadly;
+  sigemptyset(&deadly);
+  forEachDeadlySignal([&deadly](int signal) { sigaddset(&deadly, signal); });
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &deadly, &before);
   forEachDeadlySignal([](int signal) {
-    sigaction(signal, nullptr, &previousAction(signal));
-    if (previousAction(signal).sa_handler != SIG_IGN) {
-      install(signal, restoreAndDie, fatalFlags);
+    install(signal, restoreAndDie, fatalFlags);
+    if (previousAction(signal).sa_handler == SIG_IGN) {
+      sigaction(signal, &previousAction(signal), nullptr);
     }
   });
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void restoreHandlers() {
