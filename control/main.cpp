@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -134,11 +135,25 @@ void reportWritten(const ColorSettings& written) {
   say(report, stdout);
 }
 
-// The colours with what the terminal answers, where it may be asked: before
+using AnswerDeadline = std::chrono::steady_clock::time_point;
+
+// The questions go out as soon as the terminal is taken, where it may be
+// asked, so that what needs no answer is done while the terminal answers;
+// the wait for the answers is counted from them. Nothing where it may not.
+std::optional<AnswerDeadline> askColors(Terminal& terminal) {
+  if (!terminal.reasonNotToAsk().empty()) {
+    return std::nullopt;
+  }
+  terminal.write(terminalQueries());
+  return std::chrono::steady_clock::now() + answerWait;
+}
+
+// The colours with what the terminal answers, where it was asked: before
 // anything is drawn, so that the first screen is in them.
-ColorChoice chooseColors(Terminal& terminal, TerminalKeyboard& keyboard, TerminalAnswers& answers) {
-  if (terminal.reasonNotToAsk().empty()) {
-    answers = keyboard.askTerminal(answerWait);
+ColorChoice chooseColors(Terminal& terminal, TerminalKeyboard& keyboard, const std::optional<AnswerDeadline>& asked,
+                         TerminalAnswers& answers) {
+  if (asked) {
+    answers = keyboard.awaitAnswers(*asked);
   }
   return terminal.useAnswers(answers);
 }
@@ -181,9 +196,10 @@ void endByCaughtSignal() {
 // terminal on standard input, whose answers arrive there.
 std::string askingReport(ColorMode colorMode) {
   Terminal terminal(colorMode, isatty(STDOUT_FILENO) != 0 ? WrittenTo::standardOutput : WrittenTo::inputsTerminal);
+  const std::optional<AnswerDeadline> asked = askColors(terminal);
   TerminalKeyboard keyboard(terminal);
   TerminalAnswers answers;
-  const ColorChoice choice = chooseColors(terminal, keyboard, answers);
+  const ColorChoice choice = chooseColors(terminal, keyboard, asked, answers);
   return reportOn(terminal.capabilities(), terminal.reasonNotToAsk(), answers, choice, colorMode);
 }
 
@@ -217,18 +233,20 @@ int checkTerminal(ColorMode colorMode) {
 }
 
 int runDialogue(const Options& options, const std::optional<ColorSettings>& startingColors) {
-  // The terminal's character set is the locale's; the program's own texts are
-  // ASCII, and its numbers are read and written in the C locale's way.
-  (void)std::setlocale(LC_CTYPE, "");
-  const Charset charset = charsetOfLocale();
   // A script written under a hidden name must not outlive a fatal signal.
   Terminal::setFatalCleanup(removeNamedTemporaryNow);
   std::optional<ColorSettings> written;
   try {
     Terminal terminal(options.colorMode);
+    const std::optional<AnswerDeadline> asked = askColors(terminal);
+    // The terminal's character set is the locale's; the program's own texts
+    // are ASCII, and its numbers are read and written in the C locale's way.
+    // Nothing before needs it.
+    (void)std::setlocale(LC_CTYPE, "");
+    const Charset charset = charsetOfLocale();
     TerminalKeyboard keyboard(terminal, charset.typed);
     TerminalAnswers answers;
-    chooseColors(terminal, keyboard, answers);
+    chooseColors(terminal, keyboard, asked, answers);
     TerminalDisplay display(terminal, charset.glyphs);
     TerminalSpeaker speaker(terminal, display);
     PosixDisk disk;

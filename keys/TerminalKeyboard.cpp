@@ -125,10 +125,8 @@ void TerminalKeyboard::takeDecodedKey() {
 
 namespace colorsetup {
 
-TerminalAnswers TerminalKeyboard::askTerminal(std::chrono::milliseconds bound) {
+TerminalAnswers TerminalKeyboard::awaitAnswers(std::chrono::steady_clock::time_point deadline) {
   TerminalAnswers answers;
-  terminal_.write(terminalQueries());
-  const auto deadline = std::chrono::steady_clock::now() + bound;
   try {
     while (!answers.fenced && ahead_.size() < keysHeldWhileAsking) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

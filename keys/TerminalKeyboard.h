@@ -23,10 +23,10 @@ public:
   // From the keys decoded already, or bytes not yet read.
   [[nodiscard]] bool keyWaiting() override;
 
-  // Sends the terminal the colour queries and takes its answers out of what
-  // it sends, until it has answered the last or `bound` has passed. Keys
-  // typed meanwhile wait for the dialogue, in order.
-  TerminalAnswers askTerminal(std::chrono::milliseconds bound);
+  // Takes the answers to the colour queries, sent already, out of what the
+  // terminal sends, until it has answered the last or `deadline` has passed.
+  // Keys typed meanwhile wait for the dialogue, in order.
+  TerminalAnswers awaitAnswers(std::chrono::steady_clock::time_point deadline);
 
 private:
   enum class Event : std::uint8_t { nothing, input, signal, restWaitOver };
