@@ -57,14 +57,21 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
 void GridPainter::endInCursorPen(std::string& out, const ScreenView& screen) {
   const bool fewColors =
       capabilities_.colorMode == ColorMode::colors8 || capabilities_.colorMode == ColorMode::colors16;
-  if (!fewColors || !screen.cursor.visible || !cursorCell_ || cursorCell_->row >= gridRowsShown() ||
-      cursorCell_->column > screenColumns) {
+  if (!fewColors || !screen.cursor.visible || !cursorPen(screen)) {
     return;
+  }
+  setPen(out, *cursorPen(screen));
+}
+
+// The pen of the answer the cursor stands in, as the cell before it shows.
+std::optional<Pen> GridPainter::cursorPen(const ScreenView& screen) const {
+  if (!cursorCell_ || cursorCell_->row >= gridRowsShown() || cursorCell_->column > screenColumns) {
+    return std::nullopt;
   }
   const Place before = cursorCell_->column > 0 ? Place{cursorCell_->row, cursorCell_->column - 1}
                        : cursorCell_->row > 0  ? Place{cursorCell_->row - 1, screenColumns - 1}
                                                : *cursorCell_;
-  setPen(out, wantedAt(screen, before).pen);
+  return wantedAt(screen, before).pen;
 }
 
 void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Plan& plan) {
@@ -76,6 +83,15 @@ void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Pl
   }
   if (plan.first) {
     drawGrid(out, screen, plan.first);
+    // The pen with the most runs of what is left may stand between other pens
+    // too, as the row numbers do once the blanks around them are drawn. The
+    // cursor's own pen is left for the last pass, which most often ends in it
+    // (the question, the blanks after it): the echo that comes next then needs
+    // no change of pen.
+    const std::optional<Pen> last = cursorPen(screen);
+    while (const std::optional<Pen> next = penWorthDrawingFirst(screen, std::nullopt, last)) {
+      drawGrid(out, screen, next);
+    }
   }
   drawGrid(out, screen, std::nullopt);
   paintBorder(out, borderPen(screen));
@@ -305,9 +321,10 @@ void GridPainter::clear(std::string& out, const Pen& pen) {
 // pens, as the row numbers down the left of a screen do, drawing them first,
 // one run after another, may save a change of pen for each run: the pen with
 // the most runs of the cells still to draw, where it has a few and there are
-// other pens. `clearIn` is the colour the plan clears the screen in first.
-std::optional<Pen> GridPainter::penWorthDrawingFirst(const ScreenView& screen,
-                                                     const std::optional<Pen>& clearIn) const {
+// other pens. `clearIn` is the colour the plan clears the screen in first;
+// `except` a pen left for later.
+std::optional<Pen> GridPainter::penWorthDrawingFirst(const ScreenView& screen, const std::optional<Pen>& clearIn,
+                                                     const std::optional<Pen>& except) const {
   constexpr int fewestRuns = 4;
   std::array<int, pens> runs{};
   int allRuns = 0;
@@ -323,7 +340,7 @@ std::optional<Pen> GridPainter::penWorthDrawingFirst(const ScreenView& screen,
       }
       last = wanted.pen;
       ++allRuns;
-      if (++runs.at(penIndex(wanted.pen)) > (most ? runs.at(penIndex(*most)) : 0)) {
+      if (++runs.at(penIndex(wanted.pen)) > (most ? runs.at(penIndex(*most)) : 0) && wanted.pen != except) {
         most = wanted.pen;
       }
     }

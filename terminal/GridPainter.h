@@ -77,6 +77,7 @@ private:
 
   void paintWith(std::string& out, const ScreenView& screen, const Plan& plan);
   void endInCursorPen(std::string& out, const ScreenView& screen);
+  [[nodiscard]] std::optional<Pen> cursorPen(const ScreenView& screen) const;
   [[nodiscard]] Snapshot snapshot() const;
   void restore(const Snapshot& snapshot);
   [[nodiscard]] std::optional<RowsUp> scrollWorthTrying(const ScreenView& screen) const;
@@ -89,8 +90,8 @@ private:
   void scroll(std::string& out, const ScreenView& screen, RowsUp rows);
   [[nodiscard]] std::optional<Pen> clearWorthTrying(const ScreenView& screen) const;
   void clear(std::string& out, const Pen& pen);
-  [[nodiscard]] std::optional<Pen> penWorthDrawingFirst(const ScreenView& screen,
-                                                        const std::optional<Pen>& clearIn) const;
+  [[nodiscard]] std::optional<Pen> penWorthDrawingFirst(const ScreenView& screen, const std::optional<Pen>& clearIn,
+                                                        const std::optional<Pen>& except = std::nullopt) const;
   void drawGrid(std::string& out, const ScreenView& screen, const std::optional<Pen>& only);
   void paintBorder(std::string& out, const Pen& pen);
   void paintArea(std::string& out, const BorderArea& area, bool erases);

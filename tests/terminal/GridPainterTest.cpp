@@ -230,6 +230,41 @@ TEST(GridPainter, DrawsThePenOfManyRunsFirstWhereThatIsShorter) {
             "<cup 9,3><fg 11><bg 4>text<cup 10,3>text<cup 11,3>text<cup 12,3>text<cup 13,3>text");
 }
 
+// Once the blanks of the sides, in two runs a row, are drawn, the row labels
+// left of them stand in runs of their own, as the text between the sides
+// does: the labels go next, and the texts last, in one pen. Where the cursor
+// stands after a label, the labels' pen waits for the last pass instead, so
+// that the update ends in the pen its echo needs.
+TEST(GridPainter, DrawsTheNextPenOfManyRunsTooButLeavesTheCursorsForLast) {
+  const auto labelled = [](Screen& s) {
+    for (int row = 10; row <= 14; ++row) {
+      write(s, row, 1, std::to_string(row) + ":", 0x30);
+      write(s, row, 4, std::string(7, ' '), 0x47);
+      write(s, row, 11, "text", 0x1e);
+      write(s, row, 15, std::string(6, ' '), 0x47);
+    }
+  };
+  const std::string sides =
+      "<cup 9,3><bg 1>       <hpa 14>      <cup 10,3>       <hpa 14>      "
+      "<cup 11,3>       <hpa 14>      <cup 12,3>       <hpa 14>      <cup 13,3>       <hpa 14>      ";
+  const std::string labels = "<cup 9,0><fg 0><bg 6>10:<cup 10,0>11:<cup 11,0>12:<cup 12,0>13:<cup 13,0>14:";
+  const std::string texts = "<cup 9,10><fg 11><bg 4>text<cup 10,10>text<cup 11,10>text<cup 12,10>text<cup 13,10>text";
+  struct Case {
+    const char* what;
+    ScreenPosition cursor;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the cursor after the sides", {14, 21}, sides + labels + texts},
+      {"the cursor after the last label", {14, 4}, sides + texts + labels},
+  };
+  for (const Case& c : cases) {
+    Screen before = blanks(0x17);
+    before.cursor = c.cursor;
+    EXPECT_EQ(sentFor(withoutBackColorErase(), {25, 80}, before, labelled), c.expected) << c.what;
+  }
+}
+
 // Where rows 2 to 24 of a screen of text move up by one, as messages scroll,
 // the lines deleted and inserted must leave the rows below in place, on
 // terminals of every height.

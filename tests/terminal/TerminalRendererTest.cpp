@@ -452,6 +452,35 @@ TEST(TerminalRenderer, EndsAnUpdateOnEightColoursInThePenTheEchoNeeds) {
   }
 }
 
+// Row labels between coloured sides and the text beside them, drawn pen after
+// pen: the terminal shows the image, and the update ends in the pen of the
+// answer the cursor stands after, so that its echo is the glyph alone.
+TEST(TerminalRenderer, DrawsPenAfterPenAndEndsInTheAnswersPen) {
+  for (const TerminalKind& kind : terminalKinds) {
+    RenderedTerminal rendered(kind, gridSize);
+    ScreenImage image = uniformImage(0x07);
+    const auto write = [&image](int row, int column, std::string_view text, std::uint8_t attribute) {
+      for (const char letter : text) {
+        setCell(image, row, column++, Cell{static_cast<std::uint8_t>(letter), attribute});
+      }
+    };
+    for (int row = 5; row <= 20; ++row) {
+      write(row, 1, std::to_string(row) + (row < 10 ? "   " : "  "), 0x30);
+      write(row, 5, std::string(8, ' '), 0x70);
+      write(row, 13, "text", 0x1e);
+      write(row, 17, std::string(64, ' '), 0x70);
+    }
+    write(21, 16, "Choose a colour", 0x07);
+    image.cursor = {{21, 32}, true, false};
+    rendered.render(image);
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+    setCell(image, 21, 32, Cell{'1', 0x07});
+    image.cursor.position.column = 33;
+    EXPECT_EQ(rendered.render(image), "1") << kind.name();
+    EXPECT_EQ(rendered.differences(image), "") << kind.name();
+  }
+}
+
 // Where the terminal's own background is black, black goes as that, and
 // erasures give it even where the terminal does not erase in the colour set:
 // a black screen is a clear and its text, and a line's end an erasure.
