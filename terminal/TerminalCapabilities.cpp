@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <curses.h>
+#include <optional>
 #include <term.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -259,6 +260,14 @@ TerminalCapabilities readDescription(const std::string& name, const std::string&
 // afresh rather than holding them all.
 constexpr std::size_t formattedPerCapabilityLimit = 4096;
 
+// The moves and colours take parameters below this, which index a table
+// rather than being searched for.
+constexpr int smallParameterLimit = 256;
+
+bool isSmall(int parameter) {
+  return parameter >= 0 && parameter < smallParameterLimit;
+}
+
 std::uint64_t parameterKey(int first, int second) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32U | static_cast<std::uint32_t>(second);
 }
@@ -285,11 +294,68 @@ std::string formatted(const std::string& capability, int first, int second) {
 
 // The painter weighs every move and colour it might send, mostly with the same
 // few parameters, and tiparm is slow: each capability is formatted once per
-// set of parameters.
-struct FormattedCapability {
-  std::string text;
-  bool keepsStaticVariables = false; // then nothing is kept
-  std::unordered_map<std::uint64_t, std::string> byParameters;
+// set of parameters. Small parameters, which nearly all are, index a table by
+// the second and then the first, so that the one-parameter forms share a row;
+// the rest are searched for. The table's places count against the limit as
+// much as the texts.
+class FormattedCapability {
+public:
+  FormattedCapability() = default;
+  explicit FormattedCapability(const std::string& capability)
+      : text_(capability), keepsStaticVariables_(keepsStaticVariables(capability)) {}
+
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+  const std::string& filled(int first, int second) {
+    std::optional<std::string>* slot = keepsStaticVariables_ ? nullptr : slotFor(first, second);
+    if (slot == nullptr) {
+      last_ = formatted(text_, first, second);
+      return last_;
+    }
+    if (!*slot) {
+      *slot = formatted(text_, first, second);
+    }
+    return **slot;
+  }
+
+private:
+  // Where the text for these parameters is kept or goes; nullptr where it is
+  // not to be kept.
+  std::optional<std::string>* slotFor(int first, int second) {
+    if (isSmall(first) && isSmall(second)) {
+      const auto column = static_cast<std::size_t>(first);
+      const auto row = static_cast<std::size_t>(second);
+      if (row < bySmallParameters_.size() && column < bySmallParameters_[row].size()) {
+        return &bySmallParameters_[row][column];
+      }
+      if (row >= bySmallParameters_.size()) {
+        bySmallParameters_.resize(row + 1);
+      }
+      auto& places = bySmallParameters_[row];
+      if (kept_ + column + 1 - places.size() > formattedPerCapabilityLimit) {
+        return nullptr;
+      }
+      kept_ += column + 1 - places.size();
+      places.resize(column + 1);
+      return &places[column];
+    }
+    const auto key = parameterKey(first, second);
+    if (const auto found = byParameters_.find(key); found != byParameters_.end()) {
+      return &found->second;
+    }
+    if (kept_ >= formattedPerCapabilityLimit) {
+      return nullptr;
+    }
+    ++kept_;
+    return &byParameters_[key];
+  }
+
+  std::string text_;
+  bool keepsStaticVariables_ = false; // then nothing is kept
+  std::vector<std::vector<std::optional<std::string>>> bySmallParameters_;
+  std::unordered_map<std::uint64_t, std::optional<std::string>> byParameters_;
+  std::size_t kept_ = 0; // the table's places and the texts searched for
+  std::string last_;     // what was not kept, until the next call
 };
 
 // The same few capabilities come thousands of times in one screen, each from
@@ -302,14 +368,14 @@ constexpr std::size_t cachedCapabilitiesLimit = 64;
 FormattedCapability& formattedCache(const std::string& capability) {
   static std::unordered_map<const std::string*, FormattedCapability> known;
   auto entry = known.find(&capability);
-  if (entry != known.end() && entry->second.text == capability) {
+  if (entry != known.end() && entry->second.text() == capability) {
     return entry->second;
   }
   if (entry == known.end() && known.size() >= cachedCapabilitiesLimit) {
     known.clear();
   }
   FormattedCapability& cache = known[&capability];
-  cache = FormattedCapability{capability, keepsStaticVariables(capability), {}};
+  cache = FormattedCapability(capability);
   return cache;
 }
 
@@ -351,17 +417,8 @@ bool hasDescription(const std::string& terminalName) {
   return readingDescription(terminalName.c_str(), status, [] {});
 }
 
-std::string withParameters(const std::string& capability, int first, int second) {
-  FormattedCapability& cache = formattedCache(capability);
-  const auto key = parameterKey(first, second);
-  if (const auto found = cache.byParameters.find(key); found != cache.byParameters.end()) {
-    return found->second;
-  }
-  std::string filled = formatted(capability, first, second);
-  if (!cache.keepsStaticVariables && cache.byParameters.size() < formattedPerCapabilityLimit) {
-    cache.byParameters.emplace(key, filled);
-  }
-  return filled;
+const std::string& withParameters(const std::string& capability, int first, int second) {
+  return formattedCache(capability).filled(first, second);
 }
 
 std::size_t bytesReceived(const TerminalCapabilities& capabilities, std::string_view bytes) {

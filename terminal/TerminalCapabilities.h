@@ -99,8 +99,10 @@ bool hasDescription(const std::string& terminalName);
 // not asked, and puts them in `capabilities`.
 ColorChoice useAnswers(TerminalCapabilities& capabilities, ColorMode requested, const TerminalAnswers& answers);
 
-// A capability with its parameters filled in.
-std::string withParameters(const std::string& capability, int first, int second = 0);
+// A capability with its parameters filled in. The text is kept for the next
+// call with the same parameters and is valid until the next call: a caller
+// that wants two at once copies the first.
+const std::string& withParameters(const std::string& capability, int first, int second = 0);
 
 // The length of `bytes` as the terminal receives them: a line feed the line
 // settings turn into CR LF counts two. Sequences are weighed by this.
