@@ -3,9 +3,13 @@
 #include "ports/DisplayPort.h"
 #include "terminal/TerminalCapabilities.h"
 
-#include <functional>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace colorsetup {
 
@@ -23,12 +27,39 @@ constexpr Place placeOf(ScreenPosition position) {
 }
 
 // Picks the shortest bytes that take a terminal's cursor from one place to
-// another, among the moves its terminfo description offers.
+// another, among the moves its terminfo description offers. The painter
+// weighs far more moves than it sends, so a move is weighed without its
+// bytes being put together, and only the one sent is spelt out.
 class CursorMover {
 public:
-  // The glyphs that rewrite the cells of a row from one column up to another
-  // where they show in the colours set; nothing where they do not.
-  using Reprint = std::function<std::optional<std::string>(int row, int from, int to)>;
+  // The glyph that writes a cell of a row again as it shows, where it shows
+  // in the colours set; nullptr where it does not. It refers to a callable
+  // object or function that lives for the call it is given to, without the
+  // cost of a copy.
+  class Reprint {
+  public:
+    using Function = const std::string* (*)(int row, int column);
+
+    template <typename Glyph>
+    requires(!std::same_as<Glyph, Reprint> && std::is_invocable_r_v<const std::string*, const Glyph&, int, int>)
+        Reprint(const Glyph& glyph) { // NOLINT(google-explicit-constructor): stands for the callable
+      if constexpr (std::is_function_v<Glyph>) {
+        function_ = &glyph;
+        call_ = [](const Reprint& self, int row, int column) { return self.function_(row, column); };
+      } else {
+        object_ = &glyph;
+        call_ = [](const Reprint& self, int row, int column) -> const std::string* {
+          return (*static_cast<const Glyph*>(self.object_))(row, column);
+        };
+      }
+    }
+    const std::string* operator()(int row, int column) const { return call_(*this, row, column); }
+
+  private:
+    const void* object_ = nullptr;
+    Function function_ = nullptr;
+    const std::string* (*call_)(const Reprint&, int, int) = nullptr;
+  };
 
   // The description is the terminal's, held by its owner for the mover's life.
   explicit CursorMover(const TerminalCapabilities& capabilities) : capabilities_(capabilities) {}
@@ -37,12 +68,40 @@ public:
   // `from` is nothing where the cursor's place is not known; `columns` is the
   // terminal's width.
   [[nodiscard]] std::string move(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
+  // What the bytes of that move weigh as the terminal receives them.
+  [[nodiscard]] std::size_t cost(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
 
 private:
-  [[nodiscard]] std::optional<std::string> byLineFeed(Place from, Place to, int columns, const Reprint& reprint) const;
-  [[nodiscard]] std::optional<std::string> alongColumn(int from, int to) const;
-  void keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) const;
-  [[nodiscard]] std::optional<std::string> alongRow(int row, int from, int to, const Reprint& reprint) const;
+  // One part of a move: nothing, a string sent a number of times, a
+  // capability filled in, or the glyphs of the cells from one column up to
+  // another of the row moved to written again.
+  struct Step {
+    enum class Kind : std::uint8_t { nothing, repeated, filled, reprint };
+    Kind kind = Kind::nothing;
+    std::string_view text;           // repeated
+    const std::string* capability{}; // filled
+    int first = 0;                   // times, the first parameter, or the first column
+    int second = 0;                  // the second parameter, or the column after the last
+    std::size_t cost = 0;            // the bytes as received
+  };
+  // A move in up to three parts: one that goes somewhere on its own (the
+  // absolute move, home, a carriage return, a line feed), then along the
+  // column and along the row.
+  struct Route {
+    Step start;
+    Step vertical;
+    Step horizontal;
+    [[nodiscard]] std::size_t cost() const { return start.cost + vertical.cost + horizontal.cost; }
+  };
+
+  [[nodiscard]] Route shortest(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
+  [[nodiscard]] std::optional<Step> alongColumn(int from, int to) const;
+  [[nodiscard]] std::optional<Step> alongRow(int row, int from, int to, const Reprint& reprint) const;
+  [[nodiscard]] std::optional<Step> repeated(std::string_view text, int times) const;
+  [[nodiscard]] std::optional<Step> filled(const std::string& capability, int first, int second = 0) const;
+  [[nodiscard]] Step formatted(const std::string& capability, int first, int second) const;
+  [[nodiscard]] std::optional<Step> reprinted(int row, int from, int to, const Reprint& reprint) const;
+  static void spell(std::string& bytes, const Step& step, int row, const Reprint& reprint);
 
   const TerminalCapabilities& capabilities_;
 };

@@ -487,23 +487,15 @@ void GridPainter::moveForPrint(std::string& out, Place place) {
 }
 
 void GridPainter::moveTo(std::string& out, Place place) {
-  out +=
-      mover_.move(cursor_, place, size_.columns, [this](int row, int from, int to) { return reprint(row, from, to); });
+  out += mover_.move(cursor_, place, size_.columns, [this](int row, int column) { return reprinted({row, column}); });
   cursor_ = place;
 }
 
 // Rewriting a few cells that already show in the current colours is often
 // shorter than moving over them.
-std::optional<std::string> GridPainter::reprint(int row, int from, int to) const {
-  std::string glyphs;
-  for (int column = from; column < to; ++column) {
-    const auto shown = shownAt({row, column});
-    if (!shown || !penShows(shown->pen)) {
-      return std::nullopt;
-    }
-    glyphs += glyphs_.at(shown->code);
-  }
-  return glyphs;
+const std::string* GridPainter::reprinted(Place place) const {
+  const auto shown = shownAt(place);
+  return shown && penShows(shown->pen) ? &glyphs_.at(shown->code) : nullptr;
 }
 
 void GridPainter::setPen(std::string& out, const Pen& pen) {

@@ -112,7 +112,7 @@ private:
   static Pen borderPen(const ScreenView& screen);
   void drawCell(std::string& out, Place place, const TerminalCell& cell);
   void moveForPrint(std::string& out, Place place);
-  [[nodiscard]] std::optional<std::string> reprint(int row, int from, int to) const;
+  [[nodiscard]] const std::string* reprinted(Place place) const;
   void setPen(std::string& out, const Pen& pen);
   [[nodiscard]] bool penShows(const Pen& pen) const;
   [[nodiscard]] bool skipsCell(Place place) const;

@@ -102,9 +102,7 @@ Place GridPainter::nextToDraw(const ScreenView& screen, Place from) const {
 }
 
 std::size_t GridPainter::moveCost(Place from, Place to) const {
-  return bytesReceived(capabilities_, mover_.move(from, to, size_.columns, [this](int row, int first, int last) {
-    return reprint(row, first, last);
-  }));
+  return mover_.cost(from, to, size_.columns, [this](int row, int column) { return reprinted({row, column}); });
 }
 
 // A run of one cell written once and repeated by the terminal, where that is

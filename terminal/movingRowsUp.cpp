@@ -43,7 +43,7 @@ RowsMoved scrollingRegion(const TerminalCapabilities& capabilities, RowsUp rows,
 // at the start of a row its column, as some terminals move it to the margin.
 RowsMoved deletingAndInserting(const TerminalCapabilities& capabilities, const CursorMover& mover, RowsUp rows,
                                int terminalRows) {
-  const auto noReprint = [](int /*row*/, int /*from*/, int /*to*/) { return std::optional<std::string>(); };
+  const auto noReprint = [](int /*row*/, int /*column*/) -> const std::string* { return nullptr; };
   constexpr int anyWidth = 1; // both places start a row, which every width has
   Place cursor{rows.top, 0};
   std::string out = mover.move(std::nullopt, cursor, anyWidth, noReprint);

@@ -1,8 +1,13 @@
 #include "terminal/CursorMover.h"
 
+#include "terminal/Terminal.h"
+#include "terminal/escapeText.h"
+
+#include <array>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace colorsetup {
 namespace {
@@ -10,11 +15,12 @@ namespace {
 constexpr int columns = 80;
 
 // Every cell between shows in the colours set: rewriting it gives an 'x'.
-std::optional<std::string> rewritable(int /*row*/, int from, int to) {
-  return std::string(static_cast<std::size_t>(to - from), 'x');
+const std::string* rewritable(int /*row*/, int /*column*/) {
+  static const std::string glyph = "x";
+  return &glyph;
 }
-std::optional<std::string> notRewritable(int /*row*/, int /*from*/, int /*to*/) {
-  return std::nullopt;
+const std::string* notRewritable(int /*row*/, int /*column*/) {
+  return nullptr;
 }
 
 TerminalCapabilities onlyTheAbsoluteMove() {
@@ -92,6 +98,82 @@ TEST(CursorMover, TakesTheShortestMoveTheTerminalOffers) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.mover.move(c.from, c.to, columns, c.cellsRewritable ? rewritable : notRewritable), c.expected)
         << c.what;
+  }
+}
+
+// Some cells show in the colours set and some do not, in glyphs of one to
+// three bytes, so that reprints are possible over some runs and not others.
+const std::string* mixedReprint(int row, int column) {
+  static const std::array<std::string, 3> glyphs{"x", "\xc3\xa9", "\xe2\x96\x88"};
+  return (row * 7 + column) % 5 == 0 ? nullptr : &glyphs.at(static_cast<std::size_t>(column) % glyphs.size());
+}
+
+// Where a move starts: not known, or on the rows and columns at the edges,
+// next to them and in the middle, waiting for the wrap among them, which
+// covers every kind of step from there to every place.
+std::vector<std::optional<Place>> starts(TerminalSize size) {
+  const int startRows[] = {0, 1, size.rows / 2, size.rows - 2, size.rows - 1};
+  const int startColumns[] = {
+      0, 1, 2, 6, 9, 10, size.columns / 2, size.columns - 3, size.columns - 2, size.columns - 1, size.columns};
+  std::vector<std::optional<Place>> places{std::nullopt};
+  for (const int row : startRows) {
+    for (const int column : startColumns) {
+      places.emplace_back(Place{row, column});
+    }
+  }
+  return places;
+}
+
+std::string shown(const std::optional<Place>& place) {
+  return place ? std::to_string(place->row) + "," + std::to_string(place->column) : "nowhere";
+}
+
+// What a move is said to weigh is what its bytes weigh, to every place, on
+// descriptions that differ in the moves they offer: no home nor counted moves
+// (pcansi), no column nor row address (xterm-color, which has vt100's moves),
+// an absolute move that puts the row and column in as bytes that may be line
+// feeds (d220-dg), no automatic margins (terminator), no carriage return
+// (scoansi), a terminal that wraps at once (ansi), each way the line settings
+// treat a line feed, and a terminal wider than the grid.
+TEST(CursorMover, WeighsAMoveAsItsBytes) {
+  struct Case {
+    const char* terminal;
+    LineFeed lineFeed;
+    TerminalSize size;
+  };
+  const Case cases[] = {
+      {"xterm-256color", LineFeed::unknown, {25, 80}},
+      {"xterm-256color", LineFeed::toNextRowStart, {30, 132}},
+      {"tmux-256color", LineFeed::toNextRowStart, {25, 80}},
+      {"linux", LineFeed::down, {25, 80}},
+      {"screen", LineFeed::down, {30, 132}},
+      {"kitty", LineFeed::unknown, {25, 80}},
+      {"xterm-color", LineFeed::toNextRowStart, {25, 80}},
+      {"ansi", LineFeed::down, {25, 80}},
+      {"pcansi", LineFeed::toNextRowStart, {25, 80}},
+      {"d220-dg", LineFeed::toNextRowStart, {25, 80}},
+      {"terminator", LineFeed::down, {25, 80}},
+      {"scoansi", LineFeed::unknown, {25, 80}},
+  };
+  for (const Case& c : cases) {
+    TerminalCapabilities capabilities = loadCapabilities(c.terminal, ColorEnvironment{""});
+    capabilities.lineFeed = c.lineFeed;
+    const CursorMover mover(capabilities);
+    int mismatches = 0;
+    for (const std::optional<Place>& from : starts(c.size)) {
+      for (int row = 0; row < c.size.rows; ++row) {
+        for (int column = 0; column < c.size.columns; ++column) {
+          const Place to{row, column};
+          const std::string bytes = mover.move(from, to, c.size.columns, mixedReprint);
+          const std::size_t weighed = mover.cost(from, to, c.size.columns, mixedReprint);
+          // A few are enough to see what is wrong.
+          if (weighed != bytesReceived(capabilities, bytes) && ++mismatches <= 3) {
+            ADD_FAILURE() << c.terminal << " " << c.size.columns << "x" << c.size.rows << " from " << shown(from)
+                          << " to " << shown(to) << ": weighed " << weighed << ", sent " << escapeText(bytes);
+          }
+        }
+      }
+    }
   }
 }
 
