@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 namespace colorsetup {
@@ -11,26 +14,38 @@ GridPainter::GridPainter(const TerminalCapabilities& capabilities, GlyphBytes gl
     : capabilities_(capabilities), glyphs_(std::move(glyphs)), colors_(capabilities_), mover_(capabilities_) {}
 
 void GridPainter::paint(std::string& out, const ScreenView& screen) {
-  // Hidden or not: the terminal's own cursor shows there after the run.
-  cursorCell_ = placeOf(screen.cursor.position);
+  takeWanted(screen);
+  findRowsShowing();
+  const std::vector<Plan> plans = plansWorthTrying(screen);
+  if (plans.size() == 1) {
+    paintWith(out, screen, plans.front());
+  } else {
+    paintShortest(out, screen, plans);
+  }
+  endInCursorPen(out, screen);
+  // Found now, while the rows just drawn are few, so that the next paint
+  // looks again only at the rows the text screen changes.
+  findRowsShowing();
+}
+
+std::vector<GridPainter::Plan> GridPainter::plansWorthTrying(const ScreenView& screen) const {
   std::vector<Plan> plans{Plan{}};
-  if (const std::optional<RowsUp> rows = scrollWorthTrying(screen)) {
+  if (const std::optional<RowsUp> rows = scrollWorthTrying()) {
     plans.push_back({rows, std::nullopt, std::nullopt});
   }
   const std::optional<Pen> clearIn = clearWorthTrying(screen);
   if (clearIn) {
     plans.push_back({std::nullopt, clearIn, std::nullopt});
   }
-  if (const std::optional<Pen> first = penWorthDrawingFirst(screen, clearIn)) {
+  if (const std::optional<Pen> first = penWorthDrawingFirst(clearIn)) {
     plans.push_back({std::nullopt, clearIn, first});
   }
-  if (plans.size() == 1) {
-    paintWith(out, screen, plans.front());
-    endInCursorPen(out, screen);
-    return;
-  }
-  // The estimates count cells, not the colours and moves between them: where
-  // more than one way may be shorter, each is drawn and the shortest sent.
+  return plans;
+}
+
+// The estimates count cells, not the colours and moves between them: where
+// more than one way may be shorter, each is drawn and the shortest sent.
+void GridPainter::paintShortest(std::string& out, const ScreenView& screen, const std::vector<Plan>& plans) {
   const Snapshot start = snapshot();
   std::optional<std::pair<std::string, Snapshot>> shortest;
   for (const Plan& plan : plans) {
@@ -43,7 +58,6 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
   }
   restore(shortest->second);
   out += shortest->first;
-  endInCursorPen(out, screen);
 }
 
 // The next update is most often a key's echo at the cursor, in the pen of the
@@ -57,48 +71,50 @@ void GridPainter::paint(std::string& out, const ScreenView& screen) {
 void GridPainter::endInCursorPen(std::string& out, const ScreenView& screen) {
   const bool fewColors =
       capabilities_.colorMode == ColorMode::colors8 || capabilities_.colorMode == ColorMode::colors16;
-  if (!fewColors || !screen.cursor.visible || !cursorPen(screen)) {
+  if (!fewColors || !screen.cursor.visible || !cursorPen()) {
     return;
   }
-  setPen(out, *cursorPen(screen));
+  setPen(out, *cursorPen());
 }
 
 // The pen of the answer the cursor stands in, as the cell before it shows.
-std::optional<Pen> GridPainter::cursorPen(const ScreenView& screen) const {
+std::optional<Pen> GridPainter::cursorPen() const {
   if (!cursorCell_ || cursorCell_->row >= gridRowsShown() || cursorCell_->column > screenColumns) {
     return std::nullopt;
   }
   const Place before = cursorCell_->column > 0 ? Place{cursorCell_->row, cursorCell_->column - 1}
                        : cursorCell_->row > 0  ? Place{cursorCell_->row - 1, screenColumns - 1}
                                                : *cursorCell_;
-  return wantedAt(screen, before).pen;
+  return wantedAt(before).pen;
 }
 
 void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Plan& plan) {
   if (plan.scroll) {
-    scroll(out, screen, *plan.scroll);
+    scroll(out, *plan.scroll);
+    findRowsShowing();
   }
   if (plan.clearIn) {
     clear(out, *plan.clearIn);
+    findRowsShowing();
   }
   if (plan.first) {
-    drawGrid(out, screen, plan.first);
+    drawGrid(out, plan.first);
     // The pen with the most runs of what is left may stand between other pens
     // too, as the row numbers do once the blanks around them are drawn. The
     // cursor's own pen is left for the last pass, which most often ends in it
     // (the question, the blanks after it): the echo that comes next then needs
     // no change of pen.
-    const std::optional<Pen> last = cursorPen(screen);
-    while (const std::optional<Pen> next = penWorthDrawingFirst(screen, std::nullopt, last)) {
-      drawGrid(out, screen, next);
+    const std::optional<Pen> last = cursorPen();
+    while (const std::optional<Pen> next = penWorthDrawingFirst(std::nullopt, last)) {
+      drawGrid(out, next);
     }
   }
-  drawGrid(out, screen, std::nullopt);
+  drawGrid(out, std::nullopt);
   paintBorder(out, borderPen(screen));
 }
 
 GridPainter::Snapshot GridPainter::snapshot() const {
-  return {shown_, border_, pen_, cursor_};
+  return {shown_, border_, pen_, cursor_, showing_};
 }
 
 void GridPainter::restore(const Snapshot& snapshot) {
@@ -106,6 +122,54 @@ void GridPainter::restore(const Snapshot& snapshot) {
   border_ = snapshot.border;
   pen_ = snapshot.pen;
   cursor_ = snapshot.cursor;
+  showing_ = snapshot.showing;
+}
+
+// The text screen in the terminal's terms, again only where it changed since
+// the last paint. A row that showed as wanted still does where it stayed,
+// unless the cursor came into it: a blank's foreground shows there.
+void GridPainter::takeWanted(const ScreenView& screen) {
+  static_assert(std::has_unique_object_representations_v<Cell>, "rows compared byte by byte");
+  for (std::size_t row = 0; row < screenRows; ++row) {
+    const auto& cells = screen.cells.at(row);
+    if (!painted_ || std::memcmp(cells.data(), painted_->at(row).data(), sizeof cells) != 0) {
+      std::transform(cells.begin(), cells.end(), wanted_.begin() + static_cast<std::ptrdiff_t>(row * screenColumns),
+                     [](const Cell& cell) {
+                       return TerminalCell{cell.code,
+                                           {static_cast<std::uint8_t>(cell.attribute & 15),
+                                            static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
+                                            (cell.attribute & 128) != 0}};
+                     });
+      showing_.at(row) = false;
+    }
+  }
+  painted_ = screen.cells;
+  // Hidden or not: the terminal's own cursor shows there after the run.
+  const Place cursor = placeOf(screen.cursor.position);
+  if (cursor != cursorCell_ && cursor.row >= 0 && cursor.row < screenRows) {
+    showing_.at(static_cast<std::size_t>(cursor.row)) = false;
+  }
+  cursorCell_ = cursor;
+}
+
+// Drawing only ever brings cells closer to what is wanted, so a row found
+// showing stays so until the terminal's rows move or clear: only the others
+// are looked at.
+void GridPainter::findRowsShowing() {
+  for (int row = 0; row < gridRowsShown(); ++row) {
+    bool& shows = showing_.at(static_cast<std::size_t>(row));
+    shows = shows || rowLooksAlike(row);
+  }
+}
+
+bool GridPainter::rowLooksAlike(int row) const {
+  for (int column = 0; column < screenColumns; ++column) {
+    const Place place{row, column};
+    if (!looksAlike(shown_.at(cellIndex(place)), wantedAt(place), place)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void GridPainter::forget() {
@@ -116,6 +180,7 @@ void GridPainter::forget() {
   }
   pen_.reset();
   cursor_.reset();
+  showing_.fill(false);
 }
 
 // All of the grid, or on a terminal of the fewest rows all but its last row,
@@ -151,14 +216,14 @@ int GridPainter::scrollCost(int bottom) const {
 // Where the text screen moved some of its rows up, the terminal can move what
 // it shows of them too, for a few sequences instead of most of their cells:
 // the rows and the distance whose move saves most cells.
-std::optional<RowsUp> GridPainter::scrollWorthTrying(const ScreenView& screen) const {
+std::optional<RowsUp> GridPainter::scrollWorthTrying() const {
   if (!movesRowsUp(capabilities_)) {
     return std::nullopt;
   }
   const int rows = gridRowsShown();
   std::array<int, screenRows> staying{}; // the cells to draw where the row stays
   for (int row = 0; row < rows; ++row) {
-    staying.at(static_cast<std::size_t>(row)) = cellsToDraw(screen, row, row);
+    staying.at(static_cast<std::size_t>(row)) = showing(row) ? 0 : cellsToDraw(row, row);
   }
   // No move saves more cells than there are to draw: an echo never pays for
   // weighing the moves.
@@ -171,13 +236,13 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying(const ScreenView& screen) c
   for (int by = 1; by <= farthest; ++by) {
     std::array<int, screenRows> moving{}; // where the row `by` below moves up to it
     for (int row = 0; row + by < rows; ++row) {
-      moving.at(static_cast<std::size_t>(row)) = cellsToDraw(screen, row, row + by);
+      moving.at(static_cast<std::size_t>(row)) = cellsToDraw(row, row + by);
     }
     for (int bottom = by; bottom < rows; ++bottom) {
-      const std::optional<TerminalCell> erased = erasedByScroll(screen, bottom);
+      const std::optional<TerminalCell> erased = erasedByScroll(bottom);
       int saving = 0;
       for (int row = bottom - by + 1; row <= bottom; ++row) {
-        saving += staying.at(static_cast<std::size_t>(row)) - cellsAfterScrollingIn(screen, row, erased);
+        saving += staying.at(static_cast<std::size_t>(row)) - cellsAfterScrollingIn(row, erased);
       }
       for (int top = bottom - by; top >= 0; --top) {
         saving += staying.at(static_cast<std::size_t>(top)) - moving.at(static_cast<std::size_t>(top));
@@ -193,11 +258,11 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying(const ScreenView& screen) c
 
 // The cells of the text screen's row `wantedRow` that differ from what the
 // terminal shows on `shownRow`.
-int GridPainter::cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const {
+int GridPainter::cellsToDraw(int wantedRow, int shownRow) const {
   int cells = 0;
   for (int column = 0; column < screenColumns; ++column) {
     const Place place{wantedRow, column};
-    cells += toDraw(shown_.at(cellIndex({shownRow, column})), wantedAt(screen, place), place);
+    cells += toDraw(shown_.at(cellIndex({shownRow, column})), wantedAt(place), place);
   }
   return cells;
 }
@@ -209,11 +274,10 @@ int GridPainter::toDraw(const std::optional<TerminalCell>& shown, const Terminal
   return erasable || looksAlike(shown, wanted, place) ? 0 : 1;
 }
 
-int GridPainter::cellsAfterScrollingIn(const ScreenView& screen, int row,
-                                       const std::optional<TerminalCell>& erased) const {
+int GridPainter::cellsAfterScrollingIn(int row, const std::optional<TerminalCell>& erased) const {
   int cells = 0;
   for (int column = 0; column < screenColumns; ++column) {
-    cells += toDraw(erased, wantedAt(screen, {row, column}), {row, column});
+    cells += toDraw(erased, wantedAt({row, column}), {row, column});
   }
   return cells;
 }
@@ -221,16 +285,16 @@ int GridPainter::cellsAfterScrollingIn(const ScreenView& screen, int row,
 // The row that comes in shows the blanks the terminal erases in: the current
 // background, set to the row's last blank, where it erases in that; otherwise
 // its own colours, which no cell of the grid has.
-std::optional<GridPainter::TerminalCell> GridPainter::erasedByScroll(const ScreenView& screen, int row) const {
-  const TerminalCell last = wantedAt(screen, {row, screenColumns - 1});
+std::optional<GridPainter::TerminalCell> GridPainter::erasedByScroll(int row) const {
+  const TerminalCell& last = wantedAt({row, screenColumns - 1});
   if (last.code == ' ' && erasesIn(last.pen)) {
     return last;
   }
   return std::nullopt;
 }
 
-void GridPainter::scroll(std::string& out, const ScreenView& screen, RowsUp rows) {
-  const std::optional<TerminalCell> erased = erasedByScroll(screen, rows.bottom);
+void GridPainter::scroll(std::string& out, RowsUp rows) {
+  const std::optional<TerminalCell> erased = erasedByScroll(rows.bottom);
   if (erased) {
     setPen(out, erased->pen);
   }
@@ -241,6 +305,7 @@ void GridPainter::scroll(std::string& out, const ScreenView& screen, RowsUp rows
   const int firstIncoming = rows.bottom - rows.by + 1;
   std::copy(rowAt(rows.top + rows.by), rowAt(rows.bottom + 1), rowAt(rows.top));
   std::fill(rowAt(firstIncoming), rowAt(rows.bottom + 1), erased);
+  showing_.fill(false);
   // Whole lines scroll, the border beside the grid too: only the new lines'
   // part of it may differ.
   const std::optional<Pen> border = border_[0].shows;
@@ -270,47 +335,61 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
   if (capabilities_.clearScreen.empty() || (!capabilities_.backColorErase && !capabilities_.blackDefaultBackground)) {
     return std::nullopt;
   }
+  const Pen border = borderPen(screen);
+  const std::int64_t changed = cellsChanging(border);
+  // No clear is shorter than this, whatever is left to draw after it: an
+  // echo never pays for counting the blanks.
+  constexpr std::int64_t clearingCost = 16; // the clear and a colour change, about
+  if (changed <= clearingCost) {
+    return std::nullopt;
+  }
+  const int cellsShown = gridRowsShown() * screenColumns;
   std::array<int, pens> blanks{};
-  std::int64_t changed = 0;
   std::optional<Pen> commonest;
-  for (int row = 0; row < gridRowsShown(); ++row) {
-    for (int column = 0; column < screenColumns; ++column) {
-      const TerminalCell wanted = wantedAt(screen, {row, column});
-      changed += looksAlike(shownAt({row, column}), wanted, {row, column}) ? 0 : 1;
-      if (wanted.code == ' ' && erasesIn(wanted.pen) &&
-          ++blanks.at(penIndex(wanted.pen)) > (commonest ? blanks.at(penIndex(*commonest)) : 0)) {
-        commonest = wanted.pen;
-      }
+  for (const TerminalCell& wanted : std::span(wanted_).first(static_cast<std::size_t>(cellsShown))) {
+    if (wanted.code == ' ' && erasesIn(wanted.pen) &&
+        ++blanks.at(penIndex(wanted.pen)) > (commonest ? blanks.at(penIndex(*commonest)) : 0)) {
+      commonest = wanted.pen;
     }
   }
-  const Pen border = borderPen(screen);
   std::int64_t borderAfterClear = 0;
   for (const BorderArea& area : border_) {
-    changed += area.shows != border ? paintCost(area, border) : 0;
     borderAfterClear += paintCost(area, border);
   }
   // The border's own colour may be the better one to clear in.
-  const int gridCells = gridRowsShown() * screenColumns;
   const auto costAfter = [&](const Pen& pen) {
-    return std::int64_t{gridCells - blanks.at(penIndex(pen))} + (pen == border ? 0 : borderAfterClear);
+    return std::int64_t{cellsShown - blanks.at(penIndex(pen))} + (pen == border ? 0 : borderAfterClear);
   };
   if (erasesIn(border) && (!commonest || costAfter(border) < costAfter(*commonest))) {
     commonest = border;
   }
-  if (!commonest) {
-    return std::nullopt;
-  }
-  constexpr std::int64_t clearingCost = 16; // the clear and a colour change, about
-  if (costAfter(*commonest) + clearingCost >= changed) {
+  if (!commonest || costAfter(*commonest) + clearingCost >= changed) {
     return std::nullopt;
   }
   return commonest;
+}
+
+// The grid's cells that do not show as wanted, and the border's erasures
+// where it does not show `border`.
+std::int64_t GridPainter::cellsChanging(const Pen& border) const {
+  std::int64_t changed = 0;
+  for (int row = 0; row < gridRowsShown(); ++row) {
+    for (int column = 0; !showing(row) && column < screenColumns; ++column) {
+      const Place place{row, column};
+      changed += looksAlike(shownAt(place), wantedAt(place), place) ? 0 : 1;
+    }
+  }
+  for (const BorderArea& area : border_) {
+    changed += area.shows != border ? paintCost(area, border) : 0;
+  }
+  return changed;
 }
 
 void GridPainter::clear(std::string& out, const Pen& pen) {
   setPen(out, pen);
   out += capabilities_.clearScreen;
   shown_.fill(TerminalCell{' ', pen});
+  showing_.fill(false);
   for (BorderArea& area : border_) {
     area.shows = pen;
   }
@@ -323,7 +402,7 @@ void GridPainter::clear(std::string& out, const Pen& pen) {
 // the most runs of the cells still to draw, where it has a few and there are
 // other pens. `clearIn` is the colour the plan clears the screen in first;
 // `except` a pen left for later.
-std::optional<Pen> GridPainter::penWorthDrawingFirst(const ScreenView& screen, const std::optional<Pen>& clearIn,
+std::optional<Pen> GridPainter::penWorthDrawingFirst(const std::optional<Pen>& clearIn,
                                                      const std::optional<Pen>& except) const {
   constexpr int fewestRuns = 4;
   std::array<int, pens> runs{};
@@ -331,9 +410,9 @@ std::optional<Pen> GridPainter::penWorthDrawingFirst(const ScreenView& screen, c
   std::optional<Pen> most;
   for (int row = 0; row < gridRowsShown(); ++row) {
     std::optional<Pen> last;
-    for (int column = 0; column < screenColumns; ++column) {
+    for (int column = 0; (clearIn || !showing(row)) && column < screenColumns; ++column) {
       const Place place{row, column};
-      const TerminalCell wanted = wantedAt(screen, place);
+      const TerminalCell& wanted = wantedAt(place);
       const std::optional<TerminalCell> shown = clearIn ? TerminalCell{' ', *clearIn} : shownAt(place);
       if (looksAlike(shown, wanted, place) || wanted.pen == last) {
         continue;
@@ -353,16 +432,16 @@ std::optional<Pen> GridPainter::penWorthDrawingFirst(const ScreenView& screen, c
 
 // Row by row, the cells that differ from what the terminal shows; only those
 // in `only`, where given.
-void GridPainter::drawGrid(std::string& out, const ScreenView& screen, const std::optional<Pen>& only) {
+void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only) {
   for (int row = 0; row < gridRowsShown(); ++row) {
-    for (int column = 0; column < screenColumns;) {
+    for (int column = 0; !showing(row) && column < screenColumns;) {
       const Place place{row, column};
-      const TerminalCell wanted = wantedAt(screen, place);
+      const TerminalCell& wanted = wantedAt(place);
       if ((only && wanted.pen != *only) || looksAlike(shownInGrid(place), wanted, place)) {
         ++column;
-      } else if (const int erased = eraseBlanks(out, screen, place); erased > 0) {
+      } else if (const int erased = eraseBlanks(out, place); erased > 0) {
         column += erased;
-      } else if (const int repeated = repeatCell(out, screen, place); repeated > 0) {
+      } else if (const int repeated = repeatCell(out, place); repeated > 0) {
         column += repeated;
       } else {
         if (!skipsCell(place)) {
@@ -455,11 +534,8 @@ bool GridPainter::looksAlike(const std::optional<TerminalCell>& shown, const Ter
                              shown->pen.background == wanted.pen.background && place != cursorCell_);
 }
 
-GridPainter::TerminalCell GridPainter::wantedAt(const ScreenView& screen, Place place) {
-  const Cell cell = screen.cells.at(static_cast<std::size_t>(place.row)).at(static_cast<std::size_t>(place.column));
-  return {cell.code,
-          {static_cast<std::uint8_t>(cell.attribute & 15), static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
-           (cell.attribute & 128) != 0}};
+const GridPainter::TerminalCell& GridPainter::wantedAt(Place place) const {
+  return wanted_.at(cellIndex(place));
 }
 
 // Beyond the grid, blanks in the border colour.

@@ -47,8 +47,12 @@ private:
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
   };
 
+  static constexpr std::size_t gridCells = std::size_t{screenRows} * screenColumns;
   // Row by row; nothing where the terminal's cell is not known.
-  using GridCells = std::array<std::optional<TerminalCell>, std::size_t{screenRows} * screenColumns>;
+  using GridCells = std::array<std::optional<TerminalCell>, gridCells>;
+  // The rows whose every cell already looks as the text screen wants it: no
+  // estimate counts them and no plan draws in them. False where not known.
+  using RowsShowing = std::array<bool, screenRows>;
 
   // Rows top to bottom - 1, columns left to right - 1, all in one pen when known.
   struct BorderArea {
@@ -73,26 +77,33 @@ private:
     std::array<BorderArea, 2> border;
     std::optional<PenState> pen;
     std::optional<Place> cursor;
+    RowsShowing showing{};
   };
 
   void paintWith(std::string& out, const ScreenView& screen, const Plan& plan);
   void endInCursorPen(std::string& out, const ScreenView& screen);
-  [[nodiscard]] std::optional<Pen> cursorPen(const ScreenView& screen) const;
+  [[nodiscard]] std::optional<Pen> cursorPen() const;
   [[nodiscard]] Snapshot snapshot() const;
   void restore(const Snapshot& snapshot);
-  [[nodiscard]] std::optional<RowsUp> scrollWorthTrying(const ScreenView& screen) const;
+  [[nodiscard]] std::vector<Plan> plansWorthTrying(const ScreenView& screen) const;
+  void paintShortest(std::string& out, const ScreenView& screen, const std::vector<Plan>& plans);
+  void takeWanted(const ScreenView& screen);
+  void findRowsShowing();
+  [[nodiscard]] bool rowLooksAlike(int row) const;
+  [[nodiscard]] bool showing(int row) const { return showing_.at(static_cast<std::size_t>(row)); }
+  [[nodiscard]] std::optional<RowsUp> scrollWorthTrying() const;
   [[nodiscard]] int scrollCost(int bottom) const;
-  [[nodiscard]] int cellsToDraw(const ScreenView& screen, int wantedRow, int shownRow) const;
+  [[nodiscard]] int cellsToDraw(int wantedRow, int shownRow) const;
   [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
-  [[nodiscard]] int cellsAfterScrollingIn(const ScreenView& screen, int row,
-                                          const std::optional<TerminalCell>& erased) const;
-  [[nodiscard]] std::optional<TerminalCell> erasedByScroll(const ScreenView& screen, int row) const;
-  void scroll(std::string& out, const ScreenView& screen, RowsUp rows);
+  [[nodiscard]] int cellsAfterScrollingIn(int row, const std::optional<TerminalCell>& erased) const;
+  [[nodiscard]] std::optional<TerminalCell> erasedByScroll(int row) const;
+  void scroll(std::string& out, RowsUp rows);
   [[nodiscard]] std::optional<Pen> clearWorthTrying(const ScreenView& screen) const;
+  [[nodiscard]] std::int64_t cellsChanging(const Pen& border) const;
   void clear(std::string& out, const Pen& pen);
-  [[nodiscard]] std::optional<Pen> penWorthDrawingFirst(const ScreenView& screen, const std::optional<Pen>& clearIn,
+  [[nodiscard]] std::optional<Pen> penWorthDrawingFirst(const std::optional<Pen>& clearIn,
                                                         const std::optional<Pen>& except = std::nullopt) const;
-  void drawGrid(std::string& out, const ScreenView& screen, const std::optional<Pen>& only);
+  void drawGrid(std::string& out, const std::optional<Pen>& only);
   void paintBorder(std::string& out, const Pen& pen);
   void paintArea(std::string& out, const BorderArea& area, bool erases);
   [[nodiscard]] bool erasesIn(const Pen& pen) const;
@@ -100,15 +111,15 @@ private:
   [[nodiscard]] std::int64_t paintCost(const BorderArea& area, const Pen& pen) const;
   [[nodiscard]] int gridRowsShown() const;
   // Runs of one cell along a row, in GridPainterRuns.cpp.
-  int eraseBlanks(std::string& out, const ScreenView& screen, Place place);
-  [[nodiscard]] bool erasingBelowPays(const ScreenView& screen, int row, const TerminalCell& blank) const;
-  [[nodiscard]] Place nextToDraw(const ScreenView& screen, Place from) const;
+  int eraseBlanks(std::string& out, Place place);
+  [[nodiscard]] bool erasingBelowPays(int row, const TerminalCell& blank) const;
+  [[nodiscard]] Place nextToDraw(Place from) const;
   [[nodiscard]] std::size_t moveCost(Place from, Place to) const;
-  int repeatCell(std::string& out, const ScreenView& screen, Place place);
+  int repeatCell(std::string& out, Place place);
   [[nodiscard]] std::optional<std::string> repetition(char glyph, Place from, int count, std::size_t shorterThan) const;
   [[nodiscard]] bool looksAlike(const std::optional<TerminalCell>& shown, const TerminalCell& wanted,
                                 Place place) const;
-  static TerminalCell wantedAt(const ScreenView& screen, Place place);
+  [[nodiscard]] const TerminalCell& wantedAt(Place place) const;
   static Pen borderPen(const ScreenView& screen);
   void drawCell(std::string& out, Place place, const TerminalCell& cell);
   void moveForPrint(std::string& out, Place place);
@@ -131,6 +142,11 @@ private:
   std::optional<PenState> pen_;
   std::optional<Place> cursor_;
   std::optional<Place> cursorCell_; // where the text screen has its cursor
+  // The text screen's cells in the terminal's terms, taken once per paint:
+  // every estimate and plan reads them many times over.
+  std::array<TerminalCell, gridCells> wanted_;
+  std::optional<CellGrid> painted_; // the text screen they were taken from
+  RowsShowing showing_{};
 };
 
 } // namespace colorsetup

@@ -14,19 +14,19 @@ namespace colorsetup {
 // of cells erased, or 0 where writing them is as short. Erasing to the end of
 // a row reaches into the border beyond the grid, so it is taken only where
 // that shows the same blanks already.
-int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place place) {
-  const TerminalCell blank = wantedAt(screen, place);
+int GridPainter::eraseBlanks(std::string& out, Place place) {
+  const TerminalCell blank = wantedAt(place);
   if (blank.code != ' ' || !erasesIn(blank.pen)) {
     return 0;
   }
   int end = place.column;
   int lastChange = place.column;
-  for (; end < screenColumns && looksAlike(blank, wantedAt(screen, {place.row, end}), {place.row, end}); ++end) {
+  for (; end < screenColumns && looksAlike(blank, wantedAt({place.row, end}), {place.row, end}); ++end) {
     lastChange = looksAlike(shownInGrid({place.row, end}), blank, {place.row, end}) ? lastChange : end;
   }
   const int span = lastChange - place.column + 1;
   const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
-  const Place next = nextToDraw(screen, {place.row, lastChange + 1});
+  const Place next = nextToDraw({place.row, lastChange + 1});
   std::size_t shortest = static_cast<std::size_t>(span) + moveCost({place.row, lastChange + 1}, next);
   const std::size_t moveAfterErasing = moveCost(place, next);
   std::string erase;
@@ -43,7 +43,7 @@ int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place p
   // erases them too.
   const bool toScreenEnd = toRowEnd && !capabilities_.clearToEnd.empty() &&
                            capabilities_.clearToEnd.size() <= capabilities_.clearToLineEnd.size() &&
-                           erasingBelowPays(screen, place.row, blank);
+                           erasingBelowPays(place.row, blank);
   if (toRowEnd) {
     keepIfShorter(toScreenEnd ? capabilities_.clearToEnd : capabilities_.clearToLineEnd, screenColumns - place.column);
   }
@@ -68,17 +68,23 @@ int GridPainter::eraseBlanks(std::string& out, const ScreenView& screen, Place p
 
 // Whether every cell of the grid below `row` is to show `blank`, the border
 // beside and below them shows it already, and some of them do not yet.
-bool GridPainter::erasingBelowPays(const ScreenView& screen, int row, const TerminalCell& blank) const {
+bool GridPainter::erasingBelowPays(int row, const TerminalCell& blank) const {
   const bool besideShows = size_.columns == screenColumns || border_[0].shows == blank.pen;
   const bool belowShows = size_.rows == gridRowsShown() || border_[1].shows == blank.pen;
-  if (!besideShows || !belowShows) {
+  // Rows that show as wanted already show no cell that differs: where all
+  // do, there is nothing below to look at.
+  bool someRowDiffers = false;
+  for (int below = row + 1; below < gridRowsShown(); ++below) {
+    someRowDiffers = someRowDiffers || !showing(below);
+  }
+  if (!besideShows || !belowShows || !someRowDiffers) {
     return false;
   }
   bool differs = false;
   for (int below = row + 1; below < gridRowsShown(); ++below) {
     for (int column = 0; column < screenColumns; ++column) {
       const Place place{below, column};
-      if (!looksAlike(blank, wantedAt(screen, place), place)) {
+      if (!looksAlike(blank, wantedAt(place), place)) {
         return false;
       }
       differs = differs || !looksAlike(shownAt(place), blank, place);
@@ -89,11 +95,11 @@ bool GridPainter::erasingBelowPays(const ScreenView& screen, int row, const Term
 
 // The first cell from `from` on, row by row, that the grid still has to
 // draw; where none is left, the cursor's place, where the renderer goes next.
-Place GridPainter::nextToDraw(const ScreenView& screen, Place from) const {
+Place GridPainter::nextToDraw(Place from) const {
   for (int row = from.row; row < gridRowsShown(); ++row) {
-    for (int column = row == from.row ? from.column : 0; column < screenColumns; ++column) {
+    for (int column = row == from.row ? from.column : 0; !showing(row) && column < screenColumns; ++column) {
       const Place place{row, column};
-      if (!looksAlike(shownAt(place), wantedAt(screen, place), place) && !skipsCell(place)) {
+      if (!looksAlike(shownAt(place), wantedAt(place), place) && !skipsCell(place)) {
         return place;
       }
     }
@@ -110,8 +116,8 @@ std::size_t GridPainter::moveCost(Place from, Place to) const {
 // alike to the eye join the run. The run stops at the grid's edge, where a
 // terminal might wrap a repetition or cut it short, and before a cell that is
 // not to be written. Returns the number of cells written, or 0.
-int GridPainter::repeatCell(std::string& out, const ScreenView& screen, Place place) {
-  const TerminalCell first = wantedAt(screen, place);
+int GridPainter::repeatCell(std::string& out, Place place) {
+  const TerminalCell first = wantedAt(place);
   const std::string& glyph = glyphs_.at(first.code);
   if (capabilities_.repeatCharacter.empty() || glyph.size() != 1 || skipsCell(place)) {
     return 0;
@@ -124,7 +130,7 @@ int GridPainter::repeatCell(std::string& out, const ScreenView& screen, Place pl
   int last = place.column;
   for (int column = place.column + 1; column < screenColumns; ++column) {
     const Place next{place.row, column};
-    const TerminalCell wanted = wantedAt(screen, next);
+    const TerminalCell& wanted = wantedAt(next);
     if (skipsCell(next) || !looksAlike(first, wanted, next)) {
       break;
     }

@@ -188,6 +188,27 @@ TEST(GridPainter, SendsWhatChangedTheShortWayItsTerminalOffers) {
   }
 }
 
+// A blank's foreground shows only under the cursor: one that changed away
+// from it costs nothing, until a later update brings the cursor there and
+// changes nothing else.
+TEST(GridPainter, DrawsABlanksForegroundWhereTheCursorComesToIt) {
+  const TerminalCapabilities capabilities = loggingTerminal();
+  GridPainter painter(capabilities, utf8Glyphs());
+  painter.fitTo({25, 80});
+  Screen screen = blanks(0x17);
+  write(screen, 10, 60, "text", 0x17);
+  const auto sent = [&painter, &screen] {
+    std::string bytes;
+    painter.paint(bytes, ScreenView{screen.cells, {screen.cursor}, screen.borderRegister});
+    return bytes;
+  };
+  sent();
+  write(screen, 10, 40, " ", 0x1e);
+  EXPECT_EQ(sent(), "");
+  screen.cursor = {10, 40};
+  EXPECT_EQ(sent(), "<hpa 39><fg 11><ech 1>");
+}
+
 // Erasing to the end of the screen costs what erasing to the end of a row
 // does: where every row below is to be blank too, one erasure does for all,
 // but not where a row below keeps its text.
