@@ -2,8 +2,8 @@
 
 #include "terminal/pcPalette.h"
 
-#include <utility>
-#include <vector>
+#include <array>
+#include <span>
 
 namespace colorsetup {
 
@@ -56,7 +56,10 @@ PenState ColorEncoder::stateFor(const Pen& pen) const {
 }
 
 std::string ColorEncoder::change(const std::optional<PenState>& shown, const PenState& wanted) const {
-  std::vector<const Rendition*> parts;
+  // At most a reset, blink, bold and the two colours.
+  std::array<const Rendition*, 5> parts{};
+  std::size_t count = 0;
+  const auto add = [&parts, &count](const Rendition& part) { parts.at(count++) = &part; };
   PenState from = shown.value_or(PenState{});
   // Blink, bold and the terminal's own colours come back only all at once,
   // except the default background where it stands for black.
@@ -64,37 +67,43 @@ std::string ColorEncoder::change(const std::optional<PenState>& shown, const Pen
   const bool reset = !shown || (from.blink && !wanted.blink) || (from.bold && !wanted.bold) ||
                      (wanted.foreground < 0 && from.foreground >= 0) || (toDefaultBackground && !blackAsDefault_);
   if (reset) {
-    parts.push_back(&reset_);
+    add(reset_);
     from = PenState{};
   } else if (toDefaultBackground) {
-    parts.push_back(&defaultBackground_);
+    add(defaultBackground_);
   }
   if (wanted.blink && !from.blink) {
-    parts.push_back(&*blink_);
+    add(*blink_);
   }
   if (wanted.bold && !from.bold) {
-    parts.push_back(&*bold_);
+    add(*bold_);
   }
   if (wanted.foreground >= 0 && wanted.foreground != from.foreground) {
-    parts.push_back(&foregrounds_.at(static_cast<std::size_t>(wanted.foreground)));
+    add(foregrounds_.at(static_cast<std::size_t>(wanted.foreground)));
   }
   if (wanted.background >= 0 && wanted.background != from.background) {
-    parts.push_back(&backgrounds_.at(static_cast<std::size_t>(wanted.background)));
+    add(backgrounds_.at(static_cast<std::size_t>(wanted.background)));
   }
-  return joined(parts);
+  return joined(std::span(parts).first(count));
 }
 
 // "\x1b[0m", "\x1b[37m" and "\x1b[40m" go as "\x1b[0;37;40m".
-std::string ColorEncoder::joined(const std::vector<const Rendition*>& parts) {
+std::string ColorEncoder::joined(std::span<const Rendition* const> parts) {
   std::string out;
-  std::string parameters;
   std::string suffixes;
+  // Where the parameters of the sequence still open start; none is open at
+  // 0, as its introducer comes first.
+  std::size_t parametersAt = 0;
   const auto close = [&] {
-    if (!parameters.empty()) {
-      out += "\x1b[" + (parameters == "0" ? std::string() : parameters) + "m";
-      parameters.clear();
+    if (parametersAt > 0) {
+      if (out.compare(parametersAt, std::string::npos, "0") == 0) {
+        out.resize(parametersAt);
+      }
+      out += 'm';
+      parametersAt = 0;
     }
-    out += std::exchange(suffixes, {});
+    out += suffixes;
+    suffixes.clear();
   };
   for (const Rendition* part : parts) {
     if (!part->prefix.empty()) {
@@ -102,7 +111,13 @@ std::string ColorEncoder::joined(const std::vector<const Rendition*>& parts) {
       out += part->prefix;
     }
     if (!part->parameters.empty()) {
-      parameters += (parameters.empty() ? "" : ";") + part->parameters;
+      if (parametersAt > 0) {
+        out += ';';
+      } else {
+        out += "\x1b[";
+        parametersAt = out.size();
+      }
+      out += part->parameters;
     }
     suffixes += part->suffix;
   }

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace colorsetup {
 
@@ -50,7 +50,7 @@ private:
     std::string parameters;
     std::string suffix;
   };
-  static std::string joined(const std::vector<const Rendition*>& parts);
+  static std::string joined(std::span<const Rendition* const> parts);
   static Rendition recognised(const std::string& sequence, const std::string& standardParameters);
   [[nodiscard]] Rendition colorRendition(const TerminalCapabilities& capabilities, int color, bool isForeground) const;
   static Rendition indexedRendition(const TerminalCapabilities& capabilities, int index,

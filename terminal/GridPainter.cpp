@@ -576,8 +576,10 @@ const std::string* GridPainter::reprinted(Place place) const {
 
 void GridPainter::setPen(std::string& out, const Pen& pen) {
   const PenState wanted = colors_.stateFor(pen);
-  out += colors_.change(pen_, wanted);
-  pen_ = wanted;
+  if (pen_ != wanted) {
+    out += colors_.change(pen_, wanted);
+    pen_ = wanted;
+  }
 }
 
 bool GridPainter::penShows(const Pen& pen) const {
