@@ -111,7 +111,12 @@ private:
   [[nodiscard]] std::int64_t paintCost(const BorderArea& area, const Pen& pen) const;
   [[nodiscard]] int gridRowsShown() const;
   // Runs of one cell along a row, in GridPainterRuns.cpp.
+  struct Erasure {
+    std::string sequence; // none where the terminal has no such erasure
+    int cells = 0;
+  };
   int eraseBlanks(std::string& out, Place place);
+  [[nodiscard]] const Erasure* shortestErasure(const std::array<Erasure, 2>& erasures, Place from, Place after) const;
   [[nodiscard]] bool erasingBelowPays(int row, const TerminalCell& blank) const;
   [[nodiscard]] Place nextToDraw(Place from) const;
   [[nodiscard]] std::size_t moveCost(Place from, Place to) const;

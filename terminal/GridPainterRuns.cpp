@@ -3,7 +3,6 @@
 #include "terminal/GridPainter.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace colorsetup {
 
@@ -26,33 +25,26 @@ int GridPainter::eraseBlanks(std::string& out, Place place) {
   }
   const int span = lastChange - place.column + 1;
   const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
-  const Place next = nextToDraw({place.row, lastChange + 1});
-  std::size_t shortest = static_cast<std::size_t>(span) + moveCost({place.row, lastChange + 1}, next);
-  const std::size_t moveAfterErasing = moveCost(place, next);
-  std::string erase;
-  int erased = 0;
-  const auto keepIfShorter = [&](std::string sequence, int cells) {
-    if (!sequence.empty() && bytesReceived(capabilities_, sequence) + moveAfterErasing < shortest) {
-      shortest = bytesReceived(capabilities_, sequence) + moveAfterErasing;
-      erase = std::move(sequence);
-      erased = cells;
-    }
-  };
   // Erasing to the end of the screen costs as much as to the end of the row
   // on most terminals: where the rows below are to show the same blanks, it
   // erases them too.
   const bool toScreenEnd = toRowEnd && !capabilities_.clearToEnd.empty() &&
                            capabilities_.clearToEnd.size() <= capabilities_.clearToLineEnd.size() &&
                            erasingBelowPays(place.row, blank);
+  // The erasures that may do, the one preferred on a tie first.
+  std::array<Erasure, 2> erasures{};
   if (toRowEnd) {
-    keepIfShorter(toScreenEnd ? capabilities_.clearToEnd : capabilities_.clearToLineEnd, screenColumns - place.column);
+    erasures[0] = {toScreenEnd ? capabilities_.clearToEnd : capabilities_.clearToLineEnd, screenColumns - place.column};
   }
   if (!capabilities_.eraseCharacters.empty()) {
-    keepIfShorter(withParameters(capabilities_.eraseCharacters, span), span);
+    erasures[1] = {withParameters(capabilities_.eraseCharacters, span), span};
   }
-  if (erased == 0) {
+  const Erasure* const chosen = shortestErasure(erasures, place, {place.row, lastChange + 1});
+  if (chosen == nullptr) {
     return 0;
   }
+  const std::string& erase = chosen->sequence;
+  const int erased = chosen->cells;
   moveTo(out, place);
   setPen(out, blank.pen);
   out += erase;
@@ -64,6 +56,31 @@ int GridPainter::eraseBlanks(std::string& out, Place place) {
     std::fill(rowStart(place.row + 1), rowStart(gridRowsShown()), blank);
   }
   return erased;
+}
+
+// The erasure from `from` whose bytes and move to the next cell to draw are
+// fewer than the blanks' up to `after` and the move from there, if any. The
+// move after an erasure is weighed only where the erasure alone is shorter:
+// most runs of blanks are a cell or two between words.
+const GridPainter::Erasure* GridPainter::shortestErasure(const std::array<Erasure, 2>& erasures, Place from,
+                                                         Place after) const {
+  const Place next = nextToDraw(after);
+  std::size_t shortest = static_cast<std::size_t>(after.column - from.column) + moveCost(after, next);
+  const auto couldBeShorter = [&](const Erasure& erasure) {
+    return !erasure.sequence.empty() && bytesReceived(capabilities_, erasure.sequence) < shortest;
+  };
+  if (std::none_of(erasures.begin(), erasures.end(), couldBeShorter)) {
+    return nullptr;
+  }
+  const std::size_t moveAfterErasing = moveCost(from, next);
+  const Erasure* chosen = nullptr;
+  for (const Erasure& erasure : erasures) {
+    if (!erasure.sequence.empty() && bytesReceived(capabilities_, erasure.sequence) + moveAfterErasing < shortest) {
+      shortest = bytesReceived(capabilities_, erasure.sequence) + moveAfterErasing;
+      chosen = &erasure;
+    }
+  }
+  return chosen;
 }
 
 // Whether every cell of the grid below `row` is to show `blank`, the border
