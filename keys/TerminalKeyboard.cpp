@@ -24,7 +24,7 @@ constexpr std::size_t keysHeldWhileAsking = 4096;
 } // namespace
 
 TerminalKeyboard::TerminalKeyboard(Terminal& terminal, std::optional<TypedCodes> charset)
-    : terminal_(terminal), decoder_(terminfoKeyStrings(terminal.capabilities().keys), charset) {}
+    : terminal_(terminal), decoder_(terminfoKeyStrings(terminal.takeKeys()), charset) {}
 
 TerminalKeyboard::~TerminalKeyboard() = default;
 

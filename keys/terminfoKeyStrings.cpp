@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace colorsetup {
 
@@ -57,9 +59,9 @@ bool isSequence(const std::string& bytes) {
   return bytes.size() > 1 && (first == 0x1b || (first >= 0x80 && first <= 0x9f));
 }
 
-void add(std::vector<KeyString>& strings, const std::string& bytes, Key key) {
+void add(std::vector<KeyString>& strings, std::string bytes, Key key) {
   if (isSequence(bytes)) {
-    strings.push_back({bytes, key});
+    strings.push_back({std::move(bytes), key});
   }
 }
 
@@ -69,11 +71,11 @@ void add(std::vector<KeyString>& strings, const std::string& bytes, Key key) {
 struct RankedKey {
   std::size_t rank;
   Key key;
-  const std::string* bytes;
+  std::string* bytes;
 };
 
 // kLFT alone is Shift+Left, kLFT3 to kLFT7 take xterm's modifier parameter.
-std::optional<RankedKey> rankedModifiedKey(const KeyCapability& capability) {
+std::optional<RankedKey> rankedModifiedKey(KeyCapability& capability) {
   const std::string_view name = capability.name;
   for (std::size_t i = 0; i < modifiedKeys.size(); ++i) {
     const NamedKey& modified = modifiedKeys.at(i);
@@ -94,36 +96,43 @@ std::optional<RankedKey> rankedModifiedKey(const KeyCapability& capability) {
 }
 
 // Each of the terminal's two hundred keys is matched against the names once,
-// rather than each of the 77 names looked for among all the keys.
-std::optional<RankedKey> rankedKey(const KeyCapability& capability) {
-  if (const auto* plain = std::ranges::find(plainKeys, capability.name, &NamedKey::name); plain != plainKeys.end()) {
+// rather than each of the 77 names looked for among all the keys; the
+// modified keys' names, and only theirs, go on in capitals.
+std::optional<RankedKey> rankedKey(KeyCapability& capability) {
+  const std::string& name = capability.name;
+  if (name.size() > 1 && std::isupper(static_cast<unsigned char>(name[1])) != 0) {
+    return rankedModifiedKey(capability);
+  }
+  if (const auto* plain = std::ranges::find(plainKeys, name, &NamedKey::name); plain != plainKeys.end()) {
     return RankedKey{static_cast<std::size_t>(plain - plainKeys.begin()), pcKeyOf(plain->key, 0), &capability.bytes};
   }
-  return rankedModifiedKey(capability);
+  return std::nullopt;
 }
 
-void addPcKeys(const std::vector<KeyCapability>& keys, std::vector<KeyString>& strings) {
+// A PC key's string is taken out of `keys`: given again as a refused key,
+// it would never count, since the first one given does.
+void addPcKeys(std::vector<KeyCapability>& keys, std::vector<KeyString>& strings) {
   std::vector<RankedKey> ranked;
-  for (const KeyCapability& capability : keys) {
+  for (KeyCapability& capability : keys) {
     if (const auto pcKey = rankedKey(capability)) {
       ranked.push_back(*pcKey);
     }
   }
   std::ranges::sort(ranked, {}, &RankedKey::rank);
   for (const RankedKey& pcKey : ranked) {
-    add(strings, *pcKey.bytes, pcKey.key);
+    add(strings, std::exchange(*pcKey.bytes, {}), pcKey.key);
   }
 }
 
 } // namespace
 
 // Every other key is known only so that its bytes are taken as one refused key.
-KeyStrings terminfoKeyStrings(const std::vector<KeyCapability>& keys) {
+KeyStrings terminfoKeyStrings(std::vector<KeyCapability> keys) {
   std::vector<KeyString> strings;
-  strings.reserve(plainKeys.size() + modifiedKeys.size() * (1 + modifierParameters.size()) + keys.size());
+  strings.reserve(keys.size());
   addPcKeys(keys, strings); // first, so that they count where another key sends the same
-  for (const KeyCapability& other : keys) {
-    add(strings, other.bytes, refusedKey);
+  for (KeyCapability& other : keys) {
+    add(strings, std::move(other.bytes), refusedKey);
   }
   return KeyStrings(std::move(strings));
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace colorsetup {
 
@@ -57,6 +59,9 @@ public:
   void write(std::string_view bytes) const;
   [[nodiscard]] TerminalSize size() const;
   [[nodiscard]] const TerminalCapabilities& capabilities() const { return capabilities_; }
+  // The keys' strings, handed over to the keyboard, which alone reads them,
+  // rather than copied.
+  [[nodiscard]] std::vector<KeyCapability> takeKeys() { return std::exchange(capabilities_.keys, {}); }
 
   // Why the terminal must not be asked about its colours; empty where it may.
   [[nodiscard]] std::string_view reasonNotToAsk() const;

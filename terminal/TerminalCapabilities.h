@@ -77,7 +77,7 @@ struct TerminalCapabilities {
   bool readsControlStrings = false;
   LineFeed lineFeed = LineFeed::unknown; // set from the line settings, not the description
   // For the keyboard: every key's string but the mouse's, in the database's
-  // order, read in the same reading as the rest.
+  // order, read in the same reading as the rest. The keyboard takes them.
   std::vector<KeyCapability> keys;
 };
 
