@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <curses.h>
+#include <limits>
 #include <optional>
 #include <term.h>
 #include <unistd.h>
@@ -164,10 +165,11 @@ bool loadedReadsControlStrings() {
          std::ranges::any_of(added, [](const char* name) { return isNumberedOsc(addedString(name)); });
 }
 
-// By name: the loaded entry's own numbers stop at 32767, and a direct-colour
-// entry has millions of colours.
+// The loaded entry's own numbers stop at 32767: a direct-colour entry's
+// millions of colours are asked for by name, which the library searches for
+// among all the numbers' names.
 int loadedColorCount() {
-  return tigetnum("colors");
+  return max_colors < std::numeric_limits<short>::max() ? max_colors : tigetnum("colors");
 }
 
 TerminfoColors loadedColors(const std::string& name, int colorCount) {
