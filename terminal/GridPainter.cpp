@@ -101,12 +101,15 @@ void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Pl
     drawGrid(out, plan.first);
     // The pen with the most runs of what is left may stand between other pens
     // too, as the row numbers do once the blanks around them are drawn. The
-    // cursor's own pen is left for the last pass, which most often ends in it
-    // (the question, the blanks after it): the echo that comes next then needs
-    // no change of pen.
+    // cursor's own pen goes last, after every other cell, so that the update
+    // ends in it: the echo that most often comes next then needs no change of
+    // pen, and the pen is set once, not again after the cells below it.
     const std::optional<Pen> last = cursorPen();
     while (const std::optional<Pen> next = penWorthDrawingFirst(std::nullopt, last)) {
       drawGrid(out, next);
+    }
+    if (last) {
+      drawGrid(out, std::nullopt, last);
     }
   }
   drawGrid(out, std::nullopt);
@@ -431,13 +434,14 @@ std::optional<Pen> GridPainter::penWorthDrawingFirst(const std::optional<Pen>& c
 }
 
 // Row by row, the cells that differ from what the terminal shows; only those
-// in `only`, where given.
-void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only) {
+// in `only`, where given, and none in `except`.
+void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only, const std::optional<Pen>& except) {
   for (int row = 0; row < gridRowsShown(); ++row) {
     for (int column = 0; !showing(row) && column < screenColumns;) {
       const Place place{row, column};
       const TerminalCell& wanted = wantedAt(place);
-      if ((only && wanted.pen != *only) || looksAlike(shownInGrid(place), wanted, place)) {
+      if ((only && wanted.pen != *only) || (except && wanted.pen == *except) ||
+          looksAlike(shownInGrid(place), wanted, place)) {
         ++column;
       } else if (const int erased = eraseBlanks(out, place); erased > 0) {
         column += erased;

@@ -103,7 +103,7 @@ private:
   void clear(std::string& out, const Pen& pen);
   [[nodiscard]] std::optional<Pen> penWorthDrawingFirst(const std::optional<Pen>& clearIn,
                                                         const std::optional<Pen>& except = std::nullopt) const;
-  void drawGrid(std::string& out, const std::optional<Pen>& only);
+  void drawGrid(std::string& out, const std::optional<Pen>& only, const std::optional<Pen>& except = std::nullopt);
   void paintBorder(std::string& out, const Pen& pen);
   void paintArea(std::string& out, const BorderArea& area, bool erases);
   [[nodiscard]] bool erasesIn(const Pen& pen) const;

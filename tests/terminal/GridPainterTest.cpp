@@ -253,10 +253,10 @@ TEST(GridPainter, DrawsThePenOfManyRunsFirstWhereThatIsShorter) {
 
 // Once the blanks of the sides, in two runs a row, are drawn, the row labels
 // left of them stand in runs of their own, as the text between the sides
-// does: the labels go next, and the texts last, in one pen. Where the cursor
-// stands after a label, the labels' pen waits for the last pass instead, so
-// that the update ends in the pen its echo needs.
-TEST(GridPainter, DrawsTheNextPenOfManyRunsTooButLeavesTheCursorsForLast) {
+// does: the labels go next, then the texts, each in one pen, then the few
+// cells left. The pen of the answer the cursor stands after goes last, after
+// every other cell, so that the update ends in the pen its echo needs.
+TEST(GridPainter, DrawsTheNextPenOfManyRunsTooAndTheCursorsLast) {
   const auto labelled = [](Screen& s) {
     for (int row = 10; row <= 14; ++row) {
       write(s, row, 1, std::to_string(row) + ":", 0x30);
@@ -264,20 +264,27 @@ TEST(GridPainter, DrawsTheNextPenOfManyRunsTooButLeavesTheCursorsForLast) {
       write(s, row, 11, "text", 0x1e);
       write(s, row, 15, std::string(6, ' '), 0x47);
     }
+    write(s, 16, 1, "answer", 0x2f);
+    write(s, 18, 1, "x", 0x4e);
+    write(s, 19, 1, "y", 0x5e);
   };
   const std::string sides =
       "<cup 9,3><bg 1>       <hpa 14>      <cup 10,3>       <hpa 14>      "
       "<cup 11,3>       <hpa 14>      <cup 12,3>       <hpa 14>      <cup 13,3>       <hpa 14>      ";
   const std::string labels = "<cup 9,0><fg 0><bg 6>10:<cup 10,0>11:<cup 11,0>12:<cup 12,0>13:<cup 13,0>14:";
   const std::string texts = "<cup 9,10><fg 11><bg 4>text<cup 10,10>text<cup 11,10>text<cup 12,10>text<cup 13,10>text";
+  const std::string answer = "<cup 15,0><fg 15><bg 2>answer";
+  const std::string xy = "<cup 17,0><bg 1>x<cup 18,0><bg 5>y"; // in the texts' foreground
+  const std::string xyAfterAnswer = "<cup 17,0><fg 11><bg 1>x<cup 18,0><bg 5>y";
   struct Case {
     const char* what;
     ScreenPosition cursor;
     std::string expected;
   };
   const Case cases[] = {
-      {"the cursor after the sides", {14, 21}, sides + labels + texts},
-      {"the cursor after the last label", {14, 4}, sides + texts + labels},
+      {"the cursor after the sides, which go first anyway", {14, 21}, sides + labels + texts + answer + xyAfterAnswer},
+      {"the cursor after the last label", {14, 4}, sides + texts + answer + xyAfterAnswer + labels},
+      {"the cursor after the answer", {16, 7}, sides + labels + texts + xy + answer},
   };
   for (const Case& c : cases) {
     Screen before = blanks(0x17);
