@@ -10,16 +10,25 @@ constexpr int longestReprint = 6;
 // A few single steps are often shorter than a counted move; many never are.
 constexpr int mostRepeats = 4;
 
-// The later candidate wins only where it is shorter, so that the order in
-// which they are weighed settles a tie.
+// The candidates of a move have an order, and of two as short the first is
+// taken. They are weighed last first, each taking the place of a later one
+// that is no shorter, so that the capabilities filled in, which come first,
+// are weighed when what they have to beat is known: one whose fewest bytes
+// cannot beat it is never filled in.
 template <typename Candidate>
-void keepShorter(std::optional<Candidate>& best, const std::optional<Candidate>& candidate) {
-  if (candidate && (!best || candidate->cost < best->cost)) {
+void keepEarlier(std::optional<Candidate>& best, const std::optional<Candidate>& candidate) {
+  if (candidate && (!best || candidate->cost() <= best->cost())) {
     best = candidate;
   }
 }
 
 } // namespace
+
+CursorMover::CursorMover(const TerminalCapabilities& capabilities)
+    : capabilities_(capabilities), cursorAddress_(counted(capabilities.cursorAddress)),
+      rowAddress_(counted(capabilities.rowAddress)), columnAddress_(counted(capabilities.columnAddress)),
+      upBy_(counted(capabilities.cursorUpBy)), downBy_(counted(capabilities.cursorDownBy)),
+      leftBy_(counted(capabilities.cursorLeftBy)), rightBy_(counted(capabilities.cursorRightBy)) {}
 
 std::string CursorMover::move(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const {
   const Route route = shortest(from, to, columns, reprint);
@@ -34,96 +43,107 @@ std::size_t CursorMover::cost(std::optional<Place> from, Place to, int columns, 
   return shortest(from, to, columns, reprint).cost();
 }
 
+// In their order: the absolute move, home, up or down and along the row as
+// the cursor stands or after a carriage return, and a line feed and along the
+// row.
 CursorMover::Route CursorMover::shortest(std::optional<Place> from, Place to, int columns,
                                          const Reprint& reprint) const {
   // Already there.
   if (from == to) {
     return {};
   }
-  // The absolute move goes anywhere from anywhere, and it is all there is
+  std::optional<Route> best;
+  // Past the last column a terminal that wraps at once stands on the next
+  // row, and many that wait for the wrap do so whatever their description
+  // says: only the absolute move holds for both, and it is all there is
   // while the cursor's place is not known.
-  Route best{formatted(capabilities_.cursorAddress, to.row, to.column), {}, {}};
-  const auto keep = [&best](const std::optional<Route>& candidate) {
-    if (candidate && candidate->cost() < best.cost()) {
-      best = *candidate;
-    }
-  };
+  const bool leftItsRow = from && from->column >= columns && capabilities_.autoMargins && !capabilities_.eatsNewline;
+  if (from && !leftItsRow) {
+    best = relative(*from, to, columns, reprint);
+  }
   // Home, where the terminal has a short form of it.
   if (to == Place{0, 0}) {
     if (const auto home = repeated(capabilities_.cursorHome, 1)) {
-      keep(Route{*home, {}, {}});
+      keepEarlier(best, std::optional(Route{*home, {}, {}}));
     }
   }
-  // Past the last column a terminal that wraps at once stands on the next
-  // row, and many that wait for the wrap do so whatever their description
-  // says: only the absolute move holds for both.
-  const bool leftItsRow = from && from->column >= columns && capabilities_.autoMargins && !capabilities_.eatsNewline;
-  if (!from || leftItsRow) {
-    return best;
+  // The absolute move goes anywhere from anywhere.
+  if (!best || cursorAddress_.fewestBytes <= best->cost()) {
+    keepEarlier(best, std::optional(Route{formatted(*cursorAddress_.capability, to.row, to.column), {}, {}}));
   }
+  return *best;
+}
+
+// The moves from a known place, the shortest of them.
+std::optional<CursorMover::Route> CursorMover::relative(Place from, Place to, int columns,
+                                                        const Reprint& reprint) const {
   // Along the row from the column where the cursor stands, and from the
   // row's start, each weighed once for all the moves that end with it; a
   // cursor waiting for the wrap has no column to count from.
   const std::optional<Step> fromColumn =
-      from->column < columns ? alongRow(to.row, from->column, to.column, reprint) : std::nullopt;
-  const std::optional<Step> fromStart = from->column == 0 ? fromColumn : alongRow(to.row, 0, to.column, reprint);
-  // Up or down and then along the row, as it stands or after a carriage return.
-  if (const auto vertical = alongColumn(from->row, to.row)) {
-    if (fromColumn) {
-      keep(Route{{}, *vertical, *fromColumn});
-    }
-    const auto carriageReturn = repeated(capabilities_.carriageReturn, 1);
-    if (carriageReturn && fromStart) {
-      keep(Route{*carriageReturn, *vertical, *fromStart});
-    }
-  }
+      from.column < columns ? alongRow(to.row, from.column, to.column, reprint) : std::nullopt;
+  const std::optional<Step> fromStart = from.column == 0 ? fromColumn : alongRow(to.row, 0, to.column, reprint);
+  std::optional<Route> best;
   // One row down with a line feed, then along the row: from its start where
   // the line settings add a carriage return, from the column otherwise. A
   // bare line feed never leaves a cursor waiting for the wrap: terminals
   // differ on where that goes.
-  if (to.row == from->row + 1) {
+  if (to.row == from.row + 1) {
     const bool toRowStart = capabilities_.lineFeed == LineFeed::toNextRowStart;
     const std::optional<Step>& horizontal = toRowStart ? fromStart : fromColumn;
     if (horizontal && (toRowStart || capabilities_.lineFeed == LineFeed::down)) {
-      keep(Route{*repeated("\n", 1), {}, *horizontal});
+      best = Route{*repeated("\n", 1), {}, *horizontal};
+    }
+  }
+  // Up or down and then along the row, after a carriage return or as it stands.
+  if (const auto vertical = alongColumn(from.row, to.row)) {
+    const auto carriageReturn = repeated(capabilities_.carriageReturn, 1);
+    if (carriageReturn && fromStart) {
+      keepEarlier(best, std::optional(Route{*carriageReturn, *vertical, *fromStart}));
+    }
+    if (fromColumn) {
+      keepEarlier(best, std::optional(Route{{}, *vertical, *fromColumn}));
     }
   }
   return best;
 }
 
-// The row address, a few single steps up, or the counted moves; the line
-// feed is weighed on its own, as what it does depends on the line settings.
+// In their order: the row address, a few single steps up, or the counted
+// moves; the line feed is weighed on its own, as what it does depends on the
+// line settings.
 std::optional<CursorMover::Step> CursorMover::alongColumn(int from, int to) const {
   if (from == to) {
     return Step{};
   }
-  std::optional<Step> best = filled(capabilities_.rowAddress, to);
+  std::optional<Step> best;
   if (to < from) {
-    keepShorter(best, repeated(capabilities_.cursorUp, from - to));
-    keepShorter(best, filled(capabilities_.cursorUpBy, from - to));
+    best = filled(upBy_, from - to, best);
+    keepEarlier(best, repeated(capabilities_.cursorUp, from - to));
   } else {
-    keepShorter(best, filled(capabilities_.cursorDownBy, to - from));
+    best = filled(downBy_, to - from, best);
   }
+  keepEarlier(best, filled(rowAddress_, to, best));
   return best;
 }
 
-// The column address, a few single steps, the counted moves, or to the right
-// the glyphs already there written again.
+// In their order: the column address, a few single steps, the counted moves,
+// or to the right the glyphs already there written again.
 std::optional<CursorMover::Step> CursorMover::alongRow(int row, int from, int to, const Reprint& reprint) const {
   if (from == to) {
     return Step{};
   }
-  std::optional<Step> best = filled(capabilities_.columnAddress, to);
+  std::optional<Step> best;
   if (to < from) {
-    keepShorter(best, repeated(capabilities_.cursorLeft, from - to));
-    keepShorter(best, filled(capabilities_.cursorLeftBy, from - to));
+    best = filled(leftBy_, from - to, best);
+    keepEarlier(best, repeated(capabilities_.cursorLeft, from - to));
   } else {
-    keepShorter(best, repeated(capabilities_.cursorRight, to - from));
-    keepShorter(best, filled(capabilities_.cursorRightBy, to - from));
     if (to - from <= longestReprint) {
-      keepShorter(best, reprinted(row, from, to, reprint));
+      best = reprinted(row, from, to, reprint);
     }
+    keepEarlier(best, filled(rightBy_, to - from, best));
+    keepEarlier(best, repeated(capabilities_.cursorRight, to - from));
   }
+  keepEarlier(best, filled(columnAddress_, to, best));
   return best;
 }
 
@@ -139,9 +159,18 @@ std::optional<CursorMover::Step> CursorMover::repeated(std::string_view text, in
               static_cast<std::size_t>(times) * bytesReceived(capabilities_, text)};
 }
 
-// A capability the description lacks is no move.
-std::optional<CursorMover::Step> CursorMover::filled(const std::string& capability, int first, int second) const {
-  return capability.empty() ? std::nullopt : std::optional(formatted(capability, first, second));
+CursorMover::Counted CursorMover::counted(const std::string& capability) {
+  return {&capability, fewestBytesFilled(capability)};
+}
+
+// A capability the description lacks is no move, nor one that cannot beat
+// `best`.
+std::optional<CursorMover::Step> CursorMover::filled(const Counted& counted, int parameter,
+                                                     const std::optional<Step>& best) const {
+  if (counted.capability->empty() || (best && counted.fewestBytes > best->cost())) {
+    return std::nullopt;
+  }
+  return formatted(*counted.capability, parameter, 0);
 }
 
 CursorMover::Step CursorMover::formatted(const std::string& capability, int first, int second) const {

@@ -61,8 +61,9 @@ public:
     const std::string* (*call_)(const Reprint&, int, int) = nullptr;
   };
 
-  // The description is the terminal's, held by its owner for the mover's life.
-  explicit CursorMover(const TerminalCapabilities& capabilities) : capabilities_(capabilities) {}
+  // The description is the terminal's, held by its owner for the mover's
+  // life; its moves are read as they are now.
+  explicit CursorMover(const TerminalCapabilities& capabilities);
   explicit CursorMover(TerminalCapabilities&&) = delete;
 
   // `from` is nothing where the cursor's place is not known; `columns` is the
@@ -82,7 +83,8 @@ private:
     const std::string* capability{}; // filled
     int first = 0;                   // times, the first parameter, or the first column
     int second = 0;                  // the second parameter, or the column after the last
-    std::size_t cost = 0;            // the bytes as received
+    std::size_t bytes = 0;           // as received
+    [[nodiscard]] std::size_t cost() const { return bytes; }
   };
   // A move in up to three parts: one that goes somewhere on its own (the
   // absolute move, home, a carriage return, a line feed), then along the
@@ -91,19 +93,34 @@ private:
     Step start;
     Step vertical;
     Step horizontal;
-    [[nodiscard]] std::size_t cost() const { return start.cost + vertical.cost + horizontal.cost; }
+    [[nodiscard]] std::size_t cost() const { return start.bytes + vertical.bytes + horizontal.bytes; }
+  };
+  // A counted move or an address, with the fewest bytes it takes filled in.
+  struct Counted {
+    const std::string* capability;
+    std::size_t fewestBytes;
   };
 
   [[nodiscard]] Route shortest(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
+  [[nodiscard]] std::optional<Route> relative(Place from, Place to, int columns, const Reprint& reprint) const;
   [[nodiscard]] std::optional<Step> alongColumn(int from, int to) const;
   [[nodiscard]] std::optional<Step> alongRow(int row, int from, int to, const Reprint& reprint) const;
   [[nodiscard]] std::optional<Step> repeated(std::string_view text, int times) const;
-  [[nodiscard]] std::optional<Step> filled(const std::string& capability, int first, int second = 0) const;
+  static Counted counted(const std::string& capability);
+  [[nodiscard]] std::optional<Step> filled(const Counted& counted, int parameter,
+                                           const std::optional<Step>& best) const;
   [[nodiscard]] Step formatted(const std::string& capability, int first, int second) const;
   [[nodiscard]] std::optional<Step> reprinted(int row, int from, int to, const Reprint& reprint) const;
   static void spell(std::string& bytes, const Step& step, int row, const Reprint& reprint);
 
   const TerminalCapabilities& capabilities_;
+  Counted cursorAddress_;
+  Counted rowAddress_;
+  Counted columnAddress_;
+  Counted upBy_;
+  Counted downBy_;
+  Counted leftBy_;
+  Counted rightBy_;
 };
 
 } // namespace colorsetup

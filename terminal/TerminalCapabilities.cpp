@@ -381,6 +381,23 @@ FormattedCapability& formattedCache(const std::string& capability) {
   return cache;
 }
 
+// Where the conversion of a number or string formatted with flags, a width
+// or a precision ("%:-3d", "%03d") stands, from just past its '%'; `at`
+// itself where there are none.
+std::size_t conversionAt(std::string_view capability, std::size_t at) {
+  std::size_t end = at;
+  // After a colon '-' and '+' are flags, not arithmetic.
+  const std::string_view flags = capability[at] == ':' ? ":-+# " : "# ";
+  while (end < capability.size() && flags.find(capability[end]) != std::string_view::npos) {
+    ++end;
+  }
+  while (end < capability.size() &&
+         (std::isdigit(static_cast<unsigned char>(capability[end])) != 0 || capability[end] == '.')) {
+    ++end;
+  }
+  return end;
+}
+
 } // namespace
 
 TerminalCapabilities loadCapabilities(const char* terminalName, const ColorEnvironment& environment,
@@ -421,6 +438,48 @@ bool hasDescription(const std::string& terminalName) {
 
 const std::string& withParameters(const std::string& capability, int first, int second) {
   return formattedCache(capability).filled(first, second);
+}
+
+std::size_t fewestBytesFilled(std::string_view capability) {
+  std::size_t bytes = 0;
+  for (std::size_t at = 0; at < capability.size(); ++at) {
+    if (capability[at] != '%') {
+      ++bytes;
+      continue;
+    }
+    if (++at == capability.size()) {
+      break;
+    }
+    switch (capability[at]) {
+    case '?':
+      return 0;
+    case '%': // itself
+    case 'd': // a number, in one digit at least
+    case 'o':
+    case 'x':
+    case 'X':
+      ++bytes;
+      break;
+    case 'p': // a parameter, variable or character pushed: nothing sent
+    case 'P':
+    case 'g':
+      ++at;
+      break;
+    case '\'':
+      at += 2;
+      break;
+    case '{':
+      at = capability.find('}', at);
+      if (at == std::string_view::npos) {
+        return bytes;
+      }
+      break;
+    default: // arithmetic, %i, %c and %s, and a number with flags or a width, counted as nothing
+      at = conversionAt(capability, at);
+      break;
+    }
+  }
+  return bytes;
 }
 
 std::size_t bytesReceived(const TerminalCapabilities& capabilities, std::string_view bytes) {

@@ -104,6 +104,11 @@ ColorChoice useAnswers(TerminalCapabilities& capabilities, ColorMode requested, 
 // that wants two at once copies the first.
 const std::string& withParameters(const std::string& capability, int first, int second = 0);
 
+// At most as many bytes as `capability` gives filled in with any parameters:
+// what a weighing may pass over without filling it in. Nothing is known of
+// what a condition leaves out, so a capability with one counts nothing.
+std::size_t fewestBytesFilled(std::string_view capability);
+
 // The length of `bytes` as the terminal receives them: a line feed the line
 // settings turn into CR LF counts two. Sequences are weighed by this.
 std::size_t bytesReceived(const TerminalCapabilities& capabilities, std::string_view bytes);

@@ -79,5 +79,37 @@ TEST(WithParameters, FormatsACapabilityWithStaticVariablesAfreshEachTime) {
   EXPECT_EQ(withParameters(alternates, 0), first);
 }
 
+// The fewest bytes counted are what every filling sends: the bytes outside
+// the parameters and a digit for each number; nothing for a character, a
+// number with a width, or anything where a condition may leave text out.
+TEST(FewestBytesFilled, CountsWhatEveryFillingSends) {
+  struct Case {
+    std::string capability;
+    std::size_t fewest;
+  };
+  const Case cases[] = {
+      {cursorAddress, 6},
+      {rowAddress, 4},
+      {foreground, 0},
+      {"\x1b"
+       "Y%p1%' '%+%c%p2%' '%+%c",
+       2},
+      {"\x10%p2%c%p1%c", 1},
+      {"\x1b[%p1%03d;%p2%:-4dH", 4},
+      {"100%% %{10}%p1%+%x", 6},
+      {"%'%'%c", 0},
+      {"\x1b[%p1%{2}%*%oq", 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fewestBytesFilled(c.capability), c.fewest) << c.capability;
+    for (int first = 0; first < 40; ++first) {
+      for (int second = 0; second < 100; second += 9) {
+        ASSERT_LE(c.fewest, withParameters(c.capability, first, second).size())
+            << c.capability << " with " << first << ", " << second;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace colorsetup
