@@ -1,5 +1,7 @@
 #include "terminal/CursorMover.h"
 
+#include <algorithm>
+
 namespace colorsetup {
 
 namespace {
@@ -25,10 +27,9 @@ void keepEarlier(std::optional<Candidate>& best, const std::optional<Candidate>&
 } // namespace
 
 CursorMover::CursorMover(const TerminalCapabilities& capabilities)
-    : capabilities_(capabilities), cursorAddress_(counted(capabilities.cursorAddress)),
-      rowAddress_(counted(capabilities.rowAddress)), columnAddress_(counted(capabilities.columnAddress)),
-      upBy_(counted(capabilities.cursorUpBy)), downBy_(counted(capabilities.cursorDownBy)),
-      leftBy_(counted(capabilities.cursorLeftBy)), rightBy_(counted(capabilities.cursorRightBy)) {}
+    : capabilities_(capabilities), cursorAddress_(capabilities.cursorAddress), rowAddress_(capabilities.rowAddress),
+      columnAddress_(capabilities.columnAddress), upBy_(capabilities.cursorUpBy), downBy_(capabilities.cursorDownBy),
+      leftBy_(capabilities.cursorLeftBy), rightBy_(capabilities.cursorRightBy) {}
 
 std::string CursorMover::move(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const {
   const Route route = shortest(from, to, columns, reprint);
@@ -68,8 +69,8 @@ CursorMover::Route CursorMover::shortest(std::optional<Place> from, Place to, in
     }
   }
   // The absolute move goes anywhere from anywhere.
-  if (!best || cursorAddress_.fewestBytes <= best->cost()) {
-    keepEarlier(best, std::optional(Route{formatted(*cursorAddress_.capability, to.row, to.column), {}, {}}));
+  if (!best || cursorAddress_.fewestBytes() <= best->cost()) {
+    keepEarlier(best, std::optional(Route{formatted(cursorAddress_, to.row, to.column), {}, {}}));
   }
   return *best;
 }
@@ -159,27 +160,53 @@ std::optional<CursorMover::Step> CursorMover::repeated(std::string_view text, in
               static_cast<std::size_t>(times) * bytesReceived(capabilities_, text)};
 }
 
-CursorMover::Counted CursorMover::counted(const std::string& capability) {
-  return {&capability, fewestBytesFilled(capability)};
+// Parameters below this, which every move on a terminal of a usual size
+// takes, have their fillings' lengths kept.
+constexpr int smallParameterLimit = 256;
+
+CursorMover::Counted::Counted(const std::string& capability)
+    : capability_(&capability), fewestBytes_(fewestBytesFilled(capability)),
+      fillsAfresh_(keepsStaticVariables(capability)) {}
+
+std::size_t CursorMover::Counted::bytesReceived(const TerminalCapabilities& capabilities, int first, int second) const {
+  const bool small = first >= 0 && second >= 0 && first < smallParameterLimit && second < smallParameterLimit;
+  if (fillsAfresh_ || !small) {
+    return colorsetup::bytesReceived(capabilities, withParameters(*capability_, first, second));
+  }
+  const auto row = static_cast<std::size_t>(second);
+  const auto column = static_cast<std::size_t>(first);
+  if (lengths_.size() <= row) {
+    lengths_.resize(row + 1);
+  }
+  if (lengths_[row].size() <= column) {
+    lengths_[row].resize(column + 1);
+  }
+  std::optional<Length>& length = lengths_[row][column];
+  if (!length) {
+    const std::string& filled = withParameters(*capability_, first, second);
+    length =
+        Length{static_cast<std::uint16_t>(filled.size()), static_cast<std::uint16_t>(std::ranges::count(filled, '\n'))};
+  }
+  return length->bytes + (capabilities.lineFeed == LineFeed::toNextRowStart ? length->lineFeeds : 0U);
 }
 
 // A capability the description lacks is no move, nor one that cannot beat
 // `best`.
 std::optional<CursorMover::Step> CursorMover::filled(const Counted& counted, int parameter,
                                                      const std::optional<Step>& best) const {
-  if (counted.capability->empty() || (best && counted.fewestBytes > best->cost())) {
+  if (counted.capability().empty() || (best && counted.fewestBytes() > best->cost())) {
     return std::nullopt;
   }
-  return formatted(*counted.capability, parameter, 0);
+  return formatted(counted, parameter, 0);
 }
 
-CursorMover::Step CursorMover::formatted(const std::string& capability, int first, int second) const {
+CursorMover::Step CursorMover::formatted(const Counted& counted, int first, int second) const {
   return {Step::Kind::filled,
           {},
-          &capability,
+          &counted.capability(),
           first,
           second,
-          bytesReceived(capabilities_, withParameters(capability, first, second))};
+          counted.bytesReceived(capabilities_, first, second)};
 }
 
 std::optional<CursorMover::Step> CursorMover::reprinted(int row, int from, int to, const Reprint& reprint) const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace colorsetup {
 
@@ -95,10 +96,25 @@ private:
     Step horizontal;
     [[nodiscard]] std::size_t cost() const { return start.bytes + vertical.bytes + horizontal.bytes; }
   };
-  // A counted move or an address, with the fewest bytes it takes filled in.
-  struct Counted {
-    const std::string* capability;
-    std::size_t fewestBytes;
+  // A counted move or an address: the fewest bytes any filling of it sends,
+  // and what each filling weighs once it has been made, as the painter
+  // weighs the same few again and again.
+  class Counted {
+  public:
+    explicit Counted(const std::string& capability);
+    [[nodiscard]] const std::string& capability() const { return *capability_; }
+    [[nodiscard]] std::size_t fewestBytes() const { return fewestBytes_; }
+    [[nodiscard]] std::size_t bytesReceived(const TerminalCapabilities& capabilities, int first, int second) const;
+
+  private:
+    struct Length {
+      std::uint16_t bytes;
+      std::uint16_t lineFeeds;
+    };
+    const std::string* capability_;
+    std::size_t fewestBytes_;
+    bool fillsAfresh_; // a filling may depend on the ones before, so none is kept
+    mutable std::vector<std::vector<std::optional<Length>>> lengths_; // by the second parameter, then the first
   };
 
   [[nodiscard]] Route shortest(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
@@ -106,10 +122,9 @@ private:
   [[nodiscard]] std::optional<Step> alongColumn(int from, int to) const;
   [[nodiscard]] std::optional<Step> alongRow(int row, int from, int to, const Reprint& reprint) const;
   [[nodiscard]] std::optional<Step> repeated(std::string_view text, int times) const;
-  static Counted counted(const std::string& capability);
   [[nodiscard]] std::optional<Step> filled(const Counted& counted, int parameter,
                                            const std::optional<Step>& best) const;
-  [[nodiscard]] Step formatted(const std::string& capability, int first, int second) const;
+  [[nodiscard]] Step formatted(const Counted& counted, int first, int second) const;
   [[nodiscard]] std::optional<Step> reprinted(int row, int from, int to, const Reprint& reprint) const;
   static void spell(std::string& bytes, const Step& step, int row, const Reprint& reprint);
 

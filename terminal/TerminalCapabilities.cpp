@@ -274,19 +274,6 @@ std::uint64_t parameterKey(int first, int second) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32U | static_cast<std::uint32_t>(second);
 }
 
-// A static variable (%P and %g with a capital) outlives the call, so the
-// result may depend on the calls before.
-bool keepsStaticVariables(std::string_view capability) {
-  for (std::size_t at = capability.find('%'); at != std::string_view::npos && at + 2 < capability.size();
-       at = capability.find('%', at + 2)) {
-    const char operation = capability[at + 1];
-    if ((operation == 'P' || operation == 'g') && std::isupper(static_cast<unsigned char>(capability[at + 2])) != 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Every capability the program fills takes at most two parameters; one more
 // than it reads is ignored.
 std::string formatted(const std::string& capability, int first, int second) {
@@ -438,6 +425,17 @@ bool hasDescription(const std::string& terminalName) {
 
 const std::string& withParameters(const std::string& capability, int first, int second) {
   return formattedCache(capability).filled(first, second);
+}
+
+bool keepsStaticVariables(std::string_view capability) {
+  for (std::size_t at = capability.find('%'); at != std::string_view::npos && at + 2 < capability.size();
+       at = capability.find('%', at + 2)) {
+    const char operation = capability[at + 1];
+    if ((operation == 'P' || operation == 'g') && std::isupper(static_cast<unsigned char>(capability[at + 2])) != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::size_t fewestBytesFilled(std::string_view capability) {

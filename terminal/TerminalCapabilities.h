@@ -104,6 +104,10 @@ ColorChoice useAnswers(TerminalCapabilities& capabilities, ColorMode requested, 
 // that wants two at once copies the first.
 const std::string& withParameters(const std::string& capability, int first, int second = 0);
 
+// Whether filling `capability` in may give another text for the same
+// parameters: a static variable (%P and %g with a capital) outlives the call.
+bool keepsStaticVariables(std::string_view capability);
+
 // At most as many bytes as `capability` gives filled in with any parameters:
 // what a weighing may pass over without filling it in. Nothing is known of
 // what a condition leaves out, so a capability with one counts nothing.
