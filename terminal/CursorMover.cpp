@@ -12,6 +12,11 @@ constexpr int longestReprint = 6;
 // A few single steps are often shorter than a counted move; many never are.
 constexpr int mostRepeats = 4;
 
+const std::string& lineFeed() {
+  static const std::string byte(1, '\n');
+  return byte;
+}
+
 // The candidates of a move have an order, and of two as short the first is
 // taken. They are weighed last first, each taking the place of a later one
 // that is no shorter, so that the capabilities filled in, which come first,
@@ -93,7 +98,7 @@ std::optional<CursorMover::Route> CursorMover::relative(Place from, Place to, in
     const bool toRowStart = capabilities_.lineFeed == LineFeed::toNextRowStart;
     const std::optional<Step>& horizontal = toRowStart ? fromStart : fromColumn;
     if (horizontal && (toRowStart || capabilities_.lineFeed == LineFeed::down)) {
-      best = Route{*repeated("\n", 1), {}, *horizontal};
+      best = Route{*repeated(lineFeed(), 1), {}, *horizontal};
     }
   }
   // Up or down and then along the row, after a carriage return or as it stands.
@@ -148,16 +153,13 @@ std::optional<CursorMover::Step> CursorMover::alongRow(int row, int from, int to
   return best;
 }
 
-std::optional<CursorMover::Step> CursorMover::repeated(std::string_view text, int times) const {
+std::optional<CursorMover::Step> CursorMover::repeated(const std::string& text, int times) const {
   if (text.empty() || times > mostRepeats) {
     return std::nullopt;
   }
-  return Step{Step::Kind::repeated,
-              text,
-              nullptr,
-              times,
-              0,
-              static_cast<std::size_t>(times) * bytesReceived(capabilities_, text)};
+  return Step{&text, times, 0,
+              static_cast<std::uint32_t>(static_cast<std::size_t>(times) * bytesReceived(capabilities_, text)),
+              Step::Kind::repeated};
 }
 
 // Parameters below this, which every move on a terminal of a usual size
@@ -201,12 +203,8 @@ std::optional<CursorMover::Step> CursorMover::filled(const Counted& counted, int
 }
 
 CursorMover::Step CursorMover::formatted(const Counted& counted, int first, int second) const {
-  return {Step::Kind::filled,
-          {},
-          &counted.capability(),
-          first,
-          second,
-          counted.bytesReceived(capabilities_, first, second)};
+  return {&counted.capability(), first, second,
+          static_cast<std::uint32_t>(counted.bytesReceived(capabilities_, first, second)), Step::Kind::filled};
 }
 
 std::optional<CursorMover::Step> CursorMover::reprinted(int row, int from, int to, const Reprint& reprint) const {
@@ -218,7 +216,7 @@ std::optional<CursorMover::Step> CursorMover::reprinted(int row, int from, int t
     }
     cost += bytesReceived(capabilities_, *glyph);
   }
-  return Step{Step::Kind::reprint, {}, nullptr, from, to, cost};
+  return Step{nullptr, from, to, static_cast<std::uint32_t>(cost), Step::Kind::reprint};
 }
 
 void CursorMover::spell(std::string& bytes, const Step& step, int row, const Reprint& reprint) {
@@ -227,11 +225,11 @@ void CursorMover::spell(std::string& bytes, const Step& step, int row, const Rep
     break;
   case Step::Kind::repeated:
     for (int k = 0; k < step.first; ++k) {
-      bytes += step.text;
+      bytes += *step.text;
     }
     break;
   case Step::Kind::filled:
-    bytes += withParameters(*step.capability, step.first, step.second);
+    bytes += withParameters(*step.text, step.first, step.second);
     break;
   case Step::Kind::reprint:
     for (int column = step.first; column < step.second; ++column) {

@@ -79,12 +79,11 @@ private:
   // another of the row moved to written again.
   struct Step {
     enum class Kind : std::uint8_t { nothing, repeated, filled, reprint };
+    const std::string* text{}; // what is repeated, or the capability filled in
+    int first = 0;             // times, the first parameter, or the first column
+    int second = 0;            // the second parameter, or the column after the last
+    std::uint32_t bytes = 0;   // as received
     Kind kind = Kind::nothing;
-    std::string_view text;           // repeated
-    const std::string* capability{}; // filled
-    int first = 0;                   // times, the first parameter, or the first column
-    int second = 0;                  // the second parameter, or the column after the last
-    std::size_t bytes = 0;           // as received
     [[nodiscard]] std::size_t cost() const { return bytes; }
   };
   // A move in up to three parts: one that goes somewhere on its own (the
@@ -94,7 +93,7 @@ private:
     Step start;
     Step vertical;
     Step horizontal;
-    [[nodiscard]] std::size_t cost() const { return start.bytes + vertical.bytes + horizontal.bytes; }
+    [[nodiscard]] std::size_t cost() const { return std::size_t{start.bytes} + vertical.bytes + horizontal.bytes; }
   };
   // A counted move or an address: the fewest bytes any filling of it sends,
   // and what each filling weighs once it has been made, as the painter
@@ -121,7 +120,7 @@ private:
   [[nodiscard]] std::optional<Route> relative(Place from, Place to, int columns, const Reprint& reprint) const;
   [[nodiscard]] std::optional<Step> alongColumn(int from, int to) const;
   [[nodiscard]] std::optional<Step> alongRow(int row, int from, int to, const Reprint& reprint) const;
-  [[nodiscard]] std::optional<Step> repeated(std::string_view text, int times) const;
+  [[nodiscard]] std::optional<Step> repeated(const std::string& text, int times) const;
   [[nodiscard]] std::optional<Step> filled(const Counted& counted, int parameter,
                                            const std::optional<Step>& best) const;
   [[nodiscard]] Step formatted(const Counted& counted, int first, int second) const;
