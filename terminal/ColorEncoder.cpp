@@ -56,6 +56,12 @@ PenState ColorEncoder::stateFor(const Pen& pen) const {
 }
 
 std::string ColorEncoder::change(const std::optional<PenState>& shown, const PenState& wanted) const {
+  std::string out;
+  addChange(out, shown, wanted);
+  return out;
+}
+
+void ColorEncoder::addChange(std::string& out, const std::optional<PenState>& shown, const PenState& wanted) const {
   // At most a reset, blink, bold and the two colours.
   std::array<const Rendition*, 5> parts{};
   std::size_t count = 0;
@@ -84,15 +90,14 @@ std::string ColorEncoder::change(const std::optional<PenState>& shown, const Pen
   if (wanted.background >= 0 && wanted.background != from.background) {
     add(backgrounds_.at(static_cast<std::size_t>(wanted.background)));
   }
-  return joined(std::span(parts).first(count));
+  join(out, std::span(parts).first(count));
 }
 
 // "\x1b[0m", "\x1b[37m" and "\x1b[40m" go as "\x1b[0;37;40m".
-std::string ColorEncoder::joined(std::span<const Rendition* const> parts) {
-  std::string out;
+void ColorEncoder::join(std::string& out, std::span<const Rendition* const> parts) {
   std::string suffixes;
   // Where the parameters of the sequence still open start; none is open at
-  // 0, as its introducer comes first.
+  // 0, as its introducer comes before them.
   std::size_t parametersAt = 0;
   const auto close = [&] {
     if (parametersAt > 0) {
@@ -122,7 +127,6 @@ std::string ColorEncoder::joined(std::span<const Rendition* const> parts) {
     suffixes += part->suffix;
   }
   close();
-  return out;
 }
 
 // A terminal sequence that holds the standard rendition joins its neighbours

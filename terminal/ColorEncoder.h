@@ -41,6 +41,8 @@ public:
   // The shortest sequence that takes the terminal from `shown` (nothing where
   // that is unknown) to `wanted`.
   [[nodiscard]] std::string change(const std::optional<PenState>& shown, const PenState& wanted) const;
+  // The same, added to the end of `out`.
+  void addChange(std::string& out, const std::optional<PenState>& shown, const PenState& wanted) const;
 
 private:
   // Part of a change: "select graphic rendition" parameters, which join those
@@ -50,7 +52,7 @@ private:
     std::string parameters;
     std::string suffix;
   };
-  static std::string joined(std::span<const Rendition* const> parts);
+  static void join(std::string& out, std::span<const Rendition* const> parts);
   static Rendition recognised(const std::string& sequence, const std::string& standardParameters);
   [[nodiscard]] Rendition colorRendition(const TerminalCapabilities& capabilities, int color, bool isForeground) const;
   static Rendition indexedRendition(const TerminalCapabilities& capabilities, int index,

@@ -521,7 +521,7 @@ void GridPainter::giveBackBorderArea(std::string& out) {
   if (size_.rows <= screenRows && size_.columns == screenColumns) {
     return;
   }
-  out += colors_.change(pen_, PenState{});
+  colors_.addChange(out, pen_, PenState{});
   pen_ = PenState{};
   for (BorderArea& area : border_) {
     if (area.bottom > area.top && area.right > area.left) {
@@ -581,7 +581,7 @@ const std::string* GridPainter::reprinted(Place place) const {
 void GridPainter::setPen(std::string& out, const Pen& pen) {
   const PenState wanted = colors_.stateFor(pen);
   if (pen_ != wanted) {
-    out += colors_.change(pen_, wanted);
+    colors_.addChange(out, pen_, wanted);
     pen_ = wanted;
   }
 }
