@@ -44,20 +44,32 @@ std::vector<GridPainter::Plan> GridPainter::plansWorthTrying(const ScreenView& s
 }
 
 // The estimates count cells, not the colours and moves between them: where
-// more than one way may be shorter, each is drawn and the shortest sent.
+// more than one way may be shorter, each is drawn and the shortest sent; of
+// two as short, the one earlier in the list. The later plans are most often
+// the shorter, so they are drawn first: an earlier one is then given up as
+// soon as its bytes pass the shortest so far, as bytes only grow, and taken
+// where it is as short.
 void GridPainter::paintShortest(std::string& out, const ScreenView& screen, const std::vector<Plan>& plans) {
   const Snapshot start = snapshot();
   std::optional<std::pair<std::string, Snapshot>> shortest;
-  for (const Plan& plan : plans) {
+  for (std::size_t left = plans.size(); left > 0; --left) {
     std::string bytes;
-    paintWith(bytes, screen, plan);
-    if (!shortest || bytesReceived(capabilities_, bytes) < bytesReceived(capabilities_, shortest->first)) {
+    paintWith(bytes, screen, plans[left - 1]);
+    if (!shortest || bytesReceived(capabilities_, bytes) <= bytesReceived(capabilities_, shortest->first)) {
       shortest.emplace(std::move(bytes), snapshot());
+      givenUpPast_ = bytesReceived(capabilities_, shortest->first);
     }
     restore(start);
   }
+  givenUpPast_.reset();
   restore(shortest->second);
   out += shortest->first;
+}
+
+// Each byte counts at least once as received: bytes longer than the shortest
+// plan's can never be sent instead of them.
+bool GridPainter::givenUp(const std::string& out) const {
+  return givenUpPast_ && out.size() > *givenUpPast_;
 }
 
 // The next update is most often a key's echo at the cursor, in the pen of the
@@ -105,7 +117,11 @@ void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Pl
     // ends in it: the echo that most often comes next then needs no change of
     // pen, and the pen is set once, not again after the cells below it.
     const std::optional<Pen> last = cursorPen();
-    while (const std::optional<Pen> next = penWorthDrawingFirst(std::nullopt, last)) {
+    while (!givenUp(out)) {
+      const std::optional<Pen> next = penWorthDrawingFirst(std::nullopt, last);
+      if (!next) {
+        break;
+      }
       drawGrid(out, next);
     }
     if (last) {
@@ -436,7 +452,7 @@ std::optional<Pen> GridPainter::penWorthDrawingFirst(const std::optional<Pen>& c
 // Row by row, the cells that differ from what the terminal shows; only those
 // in `only`, where given, and none in `except`.
 void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only, const std::optional<Pen>& except) {
-  for (int row = 0; row < gridRowsShown(); ++row) {
+  for (int row = 0; row < gridRowsShown() && !givenUp(out); ++row) {
     for (int column = 0; !showing(row) && column < screenColumns;) {
       const Place place{row, column};
       const TerminalCell& wanted = wantedAt(place);

@@ -87,6 +87,7 @@ private:
   void restore(const Snapshot& snapshot);
   [[nodiscard]] std::vector<Plan> plansWorthTrying(const ScreenView& screen) const;
   void paintShortest(std::string& out, const ScreenView& screen, const std::vector<Plan>& plans);
+  [[nodiscard]] bool givenUp(const std::string& out) const;
   void takeWanted(const ScreenView& screen);
   void findRowsShowing();
   [[nodiscard]] bool rowLooksAlike(int row) const;
@@ -152,6 +153,8 @@ private:
   std::array<TerminalCell, gridCells> wanted_;
   std::optional<CellGrid> painted_; // the text screen they were taken from
   RowsShowing showing_{};
+  // While plans are weighed, the bytes of the shortest drawn so far.
+  std::optional<std::size_t> givenUpPast_;
 };
 
 } // namespace colorsetup
