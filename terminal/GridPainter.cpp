@@ -582,7 +582,11 @@ void GridPainter::moveForPrint(std::string& out, Place place) {
   }
 }
 
+// Most cells drawn follow the one before: no move to weigh.
 void GridPainter::moveTo(std::string& out, Place place) {
+  if (cursor_ == place) {
+    return;
+  }
   out += mover_.move(cursor_, place, size_.columns, [this](int row, int column) { return reprinted({row, column}); });
   cursor_ = place;
 }
