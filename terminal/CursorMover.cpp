@@ -1,6 +1,5 @@
 #include "terminal/CursorMover.h"
 
-#include <algorithm>
 
 namespace colorsetup {
 
@@ -74,7 +73,7 @@ CursorMover::Route CursorMover::shortest(std::optional<Place> from, Place to, in
     }
   }
   // The absolute move goes anywhere from anywhere.
-  if (!best || cursorAddress_.fewestBytes() <= best->cost()) {
+  if (!best || cursorAddress_.fewestBytes <= best->cost()) {
     keepEarlier(best, std::optional(Route{formatted(cursorAddress_, to.row, to.column), {}, {}}));
   }
   return *best;
@@ -162,49 +161,27 @@ std::optional<CursorMover::Step> CursorMover::repeated(const std::string& text, 
               Step::Kind::repeated};
 }
 
-// Parameters below this, which every move on a terminal of a usual size
-// takes, have their fillings' lengths kept.
-constexpr int smallParameterLimit = 256;
-
 CursorMover::Counted::Counted(const std::string& capability)
-    : capability_(&capability), fewestBytes_(fewestBytesFilled(capability)),
-      fillsAfresh_(keepsStaticVariables(capability)) {}
-
-std::size_t CursorMover::Counted::bytesReceived(const TerminalCapabilities& capabilities, int first, int second) const {
-  const bool small = first >= 0 && second >= 0 && first < smallParameterLimit && second < smallParameterLimit;
-  if (fillsAfresh_ || !small) {
-    return colorsetup::bytesReceived(capabilities, withParameters(*capability_, first, second));
-  }
-  const auto row = static_cast<std::size_t>(second);
-  const auto column = static_cast<std::size_t>(first);
-  if (lengths_.size() <= row) {
-    lengths_.resize(row + 1);
-  }
-  if (lengths_[row].size() <= column) {
-    lengths_[row].resize(column + 1);
-  }
-  std::optional<Length>& length = lengths_[row][column];
-  if (!length) {
-    const std::string& filled = withParameters(*capability_, first, second);
-    length =
-        Length{static_cast<std::uint16_t>(filled.size()), static_cast<std::uint16_t>(std::ranges::count(filled, '\n'))};
-  }
-  return length->bytes + (capabilities.lineFeed == LineFeed::toNextRowStart ? length->lineFeeds : 0U);
-}
+    : fillings(capability), fewestBytes(fewestBytesFilled(capability)) {}
 
 // A capability the description lacks is no move, nor one that cannot beat
 // `best`.
 std::optional<CursorMover::Step> CursorMover::filled(const Counted& counted, int parameter,
                                                      const std::optional<Step>& best) const {
-  if (counted.capability().empty() || (best && counted.fewestBytes() > best->cost())) {
+  if (counted.fillings.capability().empty() || (best && counted.fewestBytes > best->cost())) {
     return std::nullopt;
   }
   return formatted(counted, parameter, 0);
 }
 
 CursorMover::Step CursorMover::formatted(const Counted& counted, int first, int second) const {
-  return {&counted.capability(), first, second,
-          static_cast<std::uint32_t>(counted.bytesReceived(capabilities_, first, second)), Step::Kind::filled};
+  if (const CapabilityFillings::Filling* kept = counted.fillings.kept(first, second)) {
+    return {&kept->text, 1, 0, static_cast<std::uint32_t>(kept->weight(capabilities_.lineFeed)), Step::Kind::repeated};
+  }
+  const std::string& capability = counted.fillings.capability();
+  return {&capability, first, second,
+          static_cast<std::uint32_t>(bytesReceived(capabilities_, withParameters(capability, first, second))),
+          Step::Kind::filled};
 }
 
 std::optional<CursorMover::Step> CursorMover::reprinted(int row, int from, int to, const Reprint& reprint) const {

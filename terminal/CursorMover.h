@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/DisplayPort.h"
+#include "terminal/CapabilityFillings.h"
 #include "terminal/TerminalCapabilities.h"
 
 #include <concepts>
@@ -10,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 namespace colorsetup {
 
@@ -63,7 +63,8 @@ public:
   };
 
   // The description is the terminal's, held by its owner for the mover's
-  // life; its moves are read as they are now.
+  // life. Its moves, whose fillings are kept, stay as they are; the line
+  // settings are read as they are now.
   explicit CursorMover(const TerminalCapabilities& capabilities);
   explicit CursorMover(TerminalCapabilities&&) = delete;
 
@@ -74,9 +75,9 @@ public:
   [[nodiscard]] std::size_t cost(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
 
 private:
-  // One part of a move: nothing, a string sent a number of times, a
-  // capability filled in, or the glyphs of the cells from one column up to
-  // another of the row moved to written again.
+  // One part of a move: nothing, a string sent a number of times (a kept
+  // filling once), a capability filled in afresh, or the glyphs of the cells
+  // from one column up to another of the row moved to written again.
   struct Step {
     enum class Kind : std::uint8_t { nothing, repeated, filled, reprint };
     const std::string* text{}; // what is repeated, or the capability filled in
@@ -95,25 +96,12 @@ private:
     Step horizontal;
     [[nodiscard]] std::size_t cost() const { return std::size_t{start.bytes} + vertical.bytes + horizontal.bytes; }
   };
-  // A counted move or an address: the fewest bytes any filling of it sends,
-  // and what each filling weighs once it has been made, as the painter
-  // weighs the same few again and again.
-  class Counted {
-  public:
+  // A counted move or an address: its fillings, and the fewest bytes any of
+  // them sends.
+  struct Counted {
     explicit Counted(const std::string& capability);
-    [[nodiscard]] const std::string& capability() const { return *capability_; }
-    [[nodiscard]] std::size_t fewestBytes() const { return fewestBytes_; }
-    [[nodiscard]] std::size_t bytesReceived(const TerminalCapabilities& capabilities, int first, int second) const;
-
-  private:
-    struct Length {
-      std::uint16_t bytes;
-      std::uint16_t lineFeeds;
-    };
-    const std::string* capability_;
-    std::size_t fewestBytes_;
-    bool fillsAfresh_; // a filling may depend on the ones before, so none is kept
-    mutable std::vector<std::vector<std::optional<Length>>> lengths_; // by the second parameter, then the first
+    CapabilityFillings fillings;
+    std::size_t fewestBytes;
   };
 
   [[nodiscard]] Route shortest(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;

@@ -11,7 +11,8 @@
 namespace colorsetup {
 
 GridPainter::GridPainter(const TerminalCapabilities& capabilities, GlyphBytes glyphs)
-    : capabilities_(capabilities), glyphs_(std::move(glyphs)), colors_(capabilities_), mover_(capabilities_) {}
+    : capabilities_(capabilities), glyphs_(std::move(glyphs)), colors_(capabilities_), mover_(capabilities_),
+      eraseCharacters_(capabilities_.eraseCharacters), repeatCharacter_(capabilities_.repeatCharacter) {}
 
 void GridPainter::paint(std::string& out, const ScreenView& screen) {
   takeWanted(screen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/DisplayPort.h"
+#include "terminal/CapabilityFillings.h"
 #include "terminal/Charset.h"
 #include "terminal/ColorEncoder.h"
 #include "terminal/CursorMover.h"
@@ -141,6 +142,8 @@ private:
   GlyphBytes glyphs_;
   ColorEncoder colors_;
   CursorMover mover_;
+  CapabilityFillings eraseCharacters_;
+  CapabilityFillings repeatCharacter_;
 
   TerminalSize size_;
   GridCells shown_;

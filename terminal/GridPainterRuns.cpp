@@ -37,7 +37,7 @@ int GridPainter::eraseBlanks(std::string& out, Place place) {
     erasures[0] = {toScreenEnd ? capabilities_.clearToEnd : capabilities_.clearToLineEnd, screenColumns - place.column};
   }
   if (!capabilities_.eraseCharacters.empty()) {
-    erasures[1] = {withParameters(capabilities_.eraseCharacters, span), span};
+    erasures[1] = {eraseCharacters_.text(span), span};
   }
   const Erasure* const chosen = shortestErasure(erasures, place, {place.row, lastChange + 1});
   if (chosen == nullptr) {
@@ -189,7 +189,7 @@ std::optional<std::string> GridPainter::repetition(char glyph, Place from, int c
   if (capabilities_.repeatCharacter.empty() || byte < 0x20 || byte > 0x7e || repeated < 2) {
     return std::nullopt;
   }
-  std::string sequence = withParameters(capabilities_.repeatCharacter, byte, repeated);
+  std::string sequence = repeatCharacter_.text(byte, repeated);
   if (sequence.empty()) {
     return std::nullopt;
   }

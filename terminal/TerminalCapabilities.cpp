@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdint>
 #include <cstdlib>
 #include <curses.h>
 #include <limits>
-#include <optional>
 #include <term.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <utility>
 
 namespace colorsetup {
@@ -258,116 +255,6 @@ TerminalCapabilities readDescription(const std::string& name, const std::string&
   }
 }
 
-// Enough for every place of an 80x25 screen; a huge window formats the rest
-// afresh rather than holding them all.
-constexpr std::size_t formattedPerCapabilityLimit = 4096;
-
-// The moves and colours take parameters below this, which index a table
-// rather than being searched for.
-constexpr int smallParameterLimit = 256;
-
-bool isSmall(int parameter) {
-  return parameter >= 0 && parameter < smallParameterLimit;
-}
-
-std::uint64_t parameterKey(int first, int second) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32U | static_cast<std::uint32_t>(second);
-}
-
-// Every capability the program fills takes at most two parameters; one more
-// than it reads is ignored.
-std::string formatted(const std::string& capability, int first, int second) {
-  const char* filled = tiparm(capability.c_str(), first, second);
-  return filled != nullptr ? filled : "";
-}
-
-// The painter weighs every move and colour it might send, mostly with the same
-// few parameters, and tiparm is slow: each capability is formatted once per
-// set of parameters. Small parameters, which nearly all are, index a table by
-// the second and then the first, so that the one-parameter forms share a row;
-// the rest are searched for. The table's places count against the limit as
-// much as the texts.
-class FormattedCapability {
-public:
-  FormattedCapability() = default;
-  explicit FormattedCapability(const std::string& capability)
-      : text_(capability), keepsStaticVariables_(keepsStaticVariables(capability)) {}
-
-  [[nodiscard]] const std::string& text() const { return text_; }
-
-  const std::string& filled(int first, int second) {
-    std::optional<std::string>* slot = keepsStaticVariables_ ? nullptr : slotFor(first, second);
-    if (slot == nullptr) {
-      last_ = formatted(text_, first, second);
-      return last_;
-    }
-    if (!*slot) {
-      *slot = formatted(text_, first, second);
-    }
-    return **slot;
-  }
-
-private:
-  // Where the text for these parameters is kept or goes; nullptr where it is
-  // not to be kept.
-  std::optional<std::string>* slotFor(int first, int second) {
-    if (isSmall(first) && isSmall(second)) {
-      const auto column = static_cast<std::size_t>(first);
-      const auto row = static_cast<std::size_t>(second);
-      if (row < bySmallParameters_.size() && column < bySmallParameters_[row].size()) {
-        return &bySmallParameters_[row][column];
-      }
-      if (row >= bySmallParameters_.size()) {
-        bySmallParameters_.resize(row + 1);
-      }
-      auto& places = bySmallParameters_[row];
-      if (kept_ + column + 1 - places.size() > formattedPerCapabilityLimit) {
-        return nullptr;
-      }
-      kept_ += column + 1 - places.size();
-      places.resize(column + 1);
-      return &places[column];
-    }
-    const auto key = parameterKey(first, second);
-    if (const auto found = byParameters_.find(key); found != byParameters_.end()) {
-      return &found->second;
-    }
-    if (kept_ >= formattedPerCapabilityLimit) {
-      return nullptr;
-    }
-    ++kept_;
-    return &byParameters_[key];
-  }
-
-  std::string text_;
-  bool keepsStaticVariables_ = false; // then nothing is kept
-  std::vector<std::vector<std::optional<std::string>>> bySmallParameters_;
-  std::unordered_map<std::uint64_t, std::optional<std::string>> byParameters_;
-  std::size_t kept_ = 0; // the table's places and the texts searched for
-  std::string last_;     // what was not kept, until the next call
-};
-
-// The same few capabilities come thousands of times in one screen, each from
-// the one string the description holds: found by that string's address, and
-// by its text only to make sure it is still the same, they cost one
-// comparison instead of a search among all their texts. A string that takes
-// the place of another starts its entry afresh.
-constexpr std::size_t cachedCapabilitiesLimit = 64;
-
-FormattedCapability& formattedCache(const std::string& capability) {
-  static std::unordered_map<const std::string*, FormattedCapability> known;
-  auto entry = known.find(&capability);
-  if (entry != known.end() && entry->second.text() == capability) {
-    return entry->second;
-  }
-  if (entry == known.end() && known.size() >= cachedCapabilitiesLimit) {
-    known.clear();
-  }
-  FormattedCapability& cache = known[&capability];
-  cache = FormattedCapability(capability);
-  return cache;
-}
-
 // Where the conversion of a number or string formatted with flags, a width
 // or a precision ("%:-3d", "%03d") stands, from just past its '%'; `at`
 // itself where there are none.
@@ -423,8 +310,11 @@ bool hasDescription(const std::string& terminalName) {
   return readingDescription(terminalName.c_str(), status, [] {});
 }
 
-const std::string& withParameters(const std::string& capability, int first, int second) {
-  return formattedCache(capability).filled(first, second);
+// Every capability the program fills takes at most two parameters; one more
+// than it reads is ignored.
+std::string withParameters(const std::string& capability, int first, int second) {
+  const char* filled = tiparm(capability.c_str(), first, second);
+  return filled != nullptr ? filled : "";
 }
 
 bool keepsStaticVariables(std::string_view capability) {

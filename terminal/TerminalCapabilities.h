@@ -99,10 +99,9 @@ bool hasDescription(const std::string& terminalName);
 // not asked, and puts them in `capabilities`.
 ColorChoice useAnswers(TerminalCapabilities& capabilities, ColorMode requested, const TerminalAnswers& answers);
 
-// A capability with its parameters filled in. The text is kept for the next
-// call with the same parameters and is valid until the next call: a caller
-// that wants two at once copies the first.
-const std::string& withParameters(const std::string& capability, int first, int second = 0);
+// A capability with its parameters filled in, afresh each call: what is
+// filled again and again is kept by its CapabilityFillings.
+std::string withParameters(const std::string& capability, int first, int second = 0);
 
 // Whether filling `capability` in may give another text for the same
 // parameters: a static variable (%P and %g with a capital) outlives the call.

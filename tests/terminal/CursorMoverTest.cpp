@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace colorsetup {
@@ -134,7 +136,8 @@ std::string shown(const std::optional<Place>& place) {
 // an absolute move that puts the row and column in as bytes that may be line
 // feeds (d220-dg), no automatic margins (terminator), no carriage return
 // (scoansi), a terminal that wraps at once (ansi), each way the line settings
-// treat a line feed, and a terminal wider than the grid.
+// treat a line feed, a terminal wider than the grid, and one wider than the
+// fillings that are kept.
 TEST(CursorMover, WeighsAMoveAsItsBytes) {
   struct Case {
     const char* terminal;
@@ -154,6 +157,7 @@ TEST(CursorMover, WeighsAMoveAsItsBytes) {
       {"d220-dg", LineFeed::toNextRowStart, {25, 80}},
       {"terminator", LineFeed::down, {25, 80}},
       {"scoansi", LineFeed::unknown, {25, 80}},
+      {"xterm-256color", LineFeed::down, {6, 300}},
   };
   for (const Case& c : cases) {
     TerminalCapabilities capabilities = loadCapabilities(c.terminal, ColorEnvironment{""});
@@ -171,6 +175,47 @@ TEST(CursorMover, WeighsAMoveAsItsBytes) {
             ADD_FAILURE() << c.terminal << " " << c.size.columns << "x" << c.size.rows << " from " << shown(from)
                           << " to " << shown(to) << ": weighed " << weighed << ", sent " << escapeText(bytes);
           }
+        }
+      }
+    }
+  }
+}
+
+// The same moves with each number put through a static variable, which a
+// filling may carry over to the next, so that none is kept.
+std::string throughStaticVariables(std::string capability) {
+  for (const auto& [number, stored] : {std::pair{"%p1%d", "%p1%PA%gA%d"}, std::pair{"%p2%d", "%p2%PB%gB%d"}}) {
+    if (const auto at = capability.find(number); at != std::string::npos) {
+      capability.replace(at, std::string_view(number).size(), stored);
+    }
+  }
+  return capability;
+}
+
+// Moves whose fillings are made afresh every time are the moves of the same
+// description whose fillings are kept, and weigh what they send.
+TEST(CursorMover, MovesAlikeWhereEveryFillingIsMadeAfresh) {
+  TerminalCapabilities kept = withLineFeed(LineFeed::toNextRowStart);
+  TerminalCapabilities afresh = kept;
+  for (std::string* counted : {&afresh.cursorAddress, &afresh.rowAddress, &afresh.columnAddress, &afresh.cursorUpBy,
+                               &afresh.cursorDownBy, &afresh.cursorLeftBy, &afresh.cursorRightBy}) {
+    *counted = throughStaticVariables(*counted);
+    ASSERT_TRUE(keepsStaticVariables(*counted)) << escapeText(*counted);
+  }
+  const CursorMover keeping(kept);
+  const CursorMover filling(afresh);
+  const TerminalSize size{25, 80};
+  int mismatches = 0;
+  for (const std::optional<Place>& from : starts(size)) {
+    for (int row = 0; row < size.rows; ++row) {
+      for (int column = 0; column < size.columns; ++column) {
+        const Place to{row, column};
+        const std::string bytes = filling.move(from, to, size.columns, mixedReprint);
+        const std::string expected = keeping.move(from, to, size.columns, mixedReprint);
+        const std::size_t weighed = filling.cost(from, to, size.columns, mixedReprint);
+        if ((bytes != expected || weighed != bytesReceived(afresh, bytes)) && ++mismatches <= 3) {
+          ADD_FAILURE() << "from " << shown(from) << " to " << shown(to) << ": sent " << escapeText(bytes)
+                        << ", weighed " << weighed << ", not " << escapeText(expected);
         }
       }
     }
