@@ -12,7 +12,9 @@ namespace colorsetup {
 
 GridPainter::GridPainter(const TerminalCapabilities& capabilities, GlyphBytes glyphs)
     : capabilities_(capabilities), glyphs_(std::move(glyphs)), colors_(capabilities_), mover_(capabilities_),
-      eraseCharacters_(capabilities_.eraseCharacters), repeatCharacter_(capabilities_.repeatCharacter) {}
+      eraseCharacters_(capabilities_.eraseCharacters), repeatCharacter_(capabilities_.repeatCharacter),
+      fewestErasureBytes_(fewestBytesFilled(capabilities_.eraseCharacters)),
+      fewestRepetitionBytes_(fewestBytesFilled(capabilities_.repeatCharacter)) {}
 
 void GridPainter::paint(std::string& out, const ScreenView& screen) {
   takeWanted(screen);

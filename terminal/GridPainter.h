@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace colorsetup {
@@ -114,11 +115,12 @@ private:
   [[nodiscard]] int gridRowsShown() const;
   // Runs of one cell along a row, in GridPainterRuns.cpp.
   struct Erasure {
-    std::string sequence; // none where the terminal has no such erasure
+    std::string_view sequence; // none where the terminal has no such erasure
     int cells = 0;
   };
   int eraseBlanks(std::string& out, Place place);
-  [[nodiscard]] const Erasure* shortestErasure(const std::array<Erasure, 2>& erasures, Place from, Place after) const;
+  [[nodiscard]] const Erasure* shortestErasure(const std::array<Erasure, 2>& erasures, Place from, Place next,
+                                               std::size_t blanks) const;
   [[nodiscard]] bool erasingBelowPays(int row, const TerminalCell& blank) const;
   [[nodiscard]] Place nextToDraw(Place from) const;
   [[nodiscard]] std::size_t moveCost(Place from, Place to) const;
@@ -144,6 +146,10 @@ private:
   CursorMover mover_;
   CapabilityFillings eraseCharacters_;
   CapabilityFillings repeatCharacter_;
+  // What the counted erasure and the repetition send at the fewest, filled
+  // in with any parameters: a weighing they cannot win fills neither in.
+  std::size_t fewestErasureBytes_;
+  std::size_t fewestRepetitionBytes_;
 
   TerminalSize size_;
   GridCells shown_;

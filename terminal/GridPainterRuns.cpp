@@ -24,6 +24,10 @@ int GridPainter::eraseBlanks(std::string& out, Place place) {
     lastChange = looksAlike(shownInGrid({place.row, end}), blank, {place.row, end}) ? lastChange : end;
   }
   const int span = lastChange - place.column + 1;
+  const Place next = nextToDraw({place.row, lastChange + 1});
+  // Writing the blanks takes the cursor past them, to where the move to the
+  // next cell starts.
+  const std::size_t blanks = static_cast<std::size_t>(span) + moveCost({place.row, lastChange + 1}, next);
   const bool toRowEnd = end == screenColumns && (size_.columns == screenColumns || border_[0].shows == blank.pen);
   // Erasing to the end of the screen costs as much as to the end of the row
   // on most terminals: where the rows below are to show the same blanks, it
@@ -36,14 +40,18 @@ int GridPainter::eraseBlanks(std::string& out, Place place) {
   if (toRowEnd) {
     erasures[0] = {toScreenEnd ? capabilities_.clearToEnd : capabilities_.clearToLineEnd, screenColumns - place.column};
   }
-  if (!capabilities_.eraseCharacters.empty()) {
-    erasures[1] = {eraseCharacters_.text(span), span};
+  // Filled in only where it may be shorter: most runs of blanks are a cell
+  // or two between words, which no count of cells to erase beats.
+  std::string counted;
+  if (!capabilities_.eraseCharacters.empty() && fewestErasureBytes_ < blanks) {
+    counted = eraseCharacters_.text(span);
+    erasures[1] = {counted, span};
   }
-  const Erasure* const chosen = shortestErasure(erasures, place, {place.row, lastChange + 1});
+  const Erasure* const chosen = shortestErasure(erasures, place, next, blanks);
   if (chosen == nullptr) {
     return 0;
   }
-  const std::string& erase = chosen->sequence;
+  const std::string_view erase = chosen->sequence;
   const int erased = chosen->cells;
   moveTo(out, place);
   setPen(out, blank.pen);
@@ -58,14 +66,13 @@ int GridPainter::eraseBlanks(std::string& out, Place place) {
   return erased;
 }
 
-// The erasure from `from` whose bytes and move to the next cell to draw are
-// fewer than the blanks' up to `after` and the move from there, if any. The
-// move after an erasure is weighed only where the erasure alone is shorter:
-// most runs of blanks are a cell or two between words.
-const GridPainter::Erasure* GridPainter::shortestErasure(const std::array<Erasure, 2>& erasures, Place from,
-                                                         Place after) const {
-  const Place next = nextToDraw(after);
-  std::size_t shortest = static_cast<std::size_t>(after.column - from.column) + moveCost(after, next);
+// The erasure from `from` whose bytes and move to `next`, the next cell to
+// draw, are fewer than `blanks`, what writing the blanks and moving from
+// there weigh, if any. The move after an erasure is weighed only where the
+// erasure alone is shorter.
+const GridPainter::Erasure* GridPainter::shortestErasure(const std::array<Erasure, 2>& erasures, Place from, Place next,
+                                                         std::size_t blanks) const {
+  std::size_t shortest = blanks;
   const auto couldBeShorter = [&](const Erasure& erasure) {
     return !erasure.sequence.empty() && bytesReceived(capabilities_, erasure.sequence) < shortest;
   };
@@ -186,7 +193,10 @@ std::optional<std::string> GridPainter::repetition(char glyph, Place from, int c
   const auto byte = static_cast<unsigned char>(glyph);
   const bool beforeLastColumn = from.column + count == size_.columns - 1;
   const int repeated = beforeLastColumn ? count - 1 : count;
-  if (capabilities_.repeatCharacter.empty() || byte < 0x20 || byte > 0x7e || repeated < 2) {
+  // No filling is shorter than its fewest bytes: where those do not beat
+  // `shorterThan`, none is made.
+  const std::size_t fewest = fewestRepetitionBytes_ + (beforeLastColumn ? 1 : 0);
+  if (capabilities_.repeatCharacter.empty() || byte < 0x20 || byte > 0x7e || repeated < 2 || fewest >= shorterThan) {
     return std::nullopt;
   }
   std::string sequence = repeatCharacter_.text(byte, repeated);
