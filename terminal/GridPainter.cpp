@@ -243,6 +243,12 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying() const {
     return std::nullopt;
   }
   const int rows = gridRowsShown();
+  // Rows of which nothing is known gain nothing by moving, as the first
+  // screen's do: there is nothing to weigh.
+  const auto shownRows = std::span(shown_).first(static_cast<std::size_t>(rows) * screenColumns);
+  if (std::none_of(shownRows.begin(), shownRows.end(), [](const auto& cell) { return cell.has_value(); })) {
+    return std::nullopt;
+  }
   std::array<int, screenRows> staying{}; // the cells to draw where the row stays
   for (int row = 0; row < rows; ++row) {
     staying.at(static_cast<std::size_t>(row)) = showing(row) ? 0 : cellsToDraw(row, row);
