@@ -33,6 +33,9 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers need 
 std::atomic<bool> breakRequested{false};
 std::atomic<int> endingSignalNoted{0}; // SIGTERM or SIGHUP
 std::atomic<bool> resizeNoted{false};
+// The terminal's size is read again only once this says it may have changed:
+// a system call at every present would cost each key's echo for nothing.
+std::atomic<bool> sizeUnknown{true};
 std::atomic<bool> suspendRequested{false};
 // While false, a late SIGCONT no longer puts the program's modes back.
 std::atomic<bool> holdingTerminal{false};
@@ -83,6 +86,7 @@ extern "C" void noteSignal(int signal) {
     endingSignalNoted = signal;
     break;
   case SIGWINCH:
+    sizeUnknown = true;
     resizeNoted = true;
     break;
   case SIGTSTP:
@@ -94,6 +98,9 @@ extern "C" void noteSignal(int signal) {
     if (holdingTerminal) {
       tcsetattr(terminalInput, TCSANOW, &programModes);
     }
+    // The size may have changed meanwhile with the resize signal going to
+    // the shell, whose turn at the terminal it was.
+    sizeUnknown = true;
     resizeNoted = true;
     break;
   default:
@@ -294,6 +301,7 @@ Terminal::Terminal(ColorMode colorMode, WrittenTo writtenTo)
   openWakePipe();
   openOutput();
   breakRequested = resizeNoted = suspendRequested = false;
+  sizeUnknown = true;
   endingSignalNoted = 0;
   holdingTerminal = true;
   installHandlers();
@@ -346,13 +354,14 @@ void Terminal::write(std::string_view bytes) const {
   }
 }
 
-TerminalSize Terminal::size() const {
-  winsize window{};
-  if (ioctl(terminalOutput, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
-    return {window.ws_row, window.ws_col};
+TerminalSize Terminal::size() {
+  if (sizeUnknown.exchange(false)) {
+    winsize window{};
+    const bool known = ioctl(terminalOutput, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0;
+    // A serial line often does not know its size; assume the grid fits.
+    size_ = known ? TerminalSize{window.ws_row, window.ws_col} : TerminalSize{25, 80};
   }
-  // A serial line often does not know its size; assume the grid fits.
-  return {25, 80};
+  return size_;
 }
 
 bool Terminal::takeBreakRequest() {
@@ -406,7 +415,9 @@ void Terminal::suspend() { // NOLINT(readability-make-member-function-const): it
   sigaction(SIGTSTP, &noting, nullptr);
   holdingTerminal = true;
   tcsetattr(terminalInput, TCSANOW, &programModes);
-  resizeNoted = true; // the screen was given away, whether or not a SIGCONT says so
+  // The screen was given away, whether or not a SIGCONT says so.
+  sizeUnknown = true;
+  resizeNoted = true;
 }
 
 } // namespace colorsetup

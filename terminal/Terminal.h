@@ -57,7 +57,9 @@ public:
   // the rest once the end is requested: a terminal that stopped reading must
   // not hold the program.
   void write(std::string_view bytes) const;
-  [[nodiscard]] TerminalSize size() const;
+  // Read from the terminal at the first call, and again only after a resize
+  // or a return from a stop has been noted.
+  [[nodiscard]] TerminalSize size();
   [[nodiscard]] const TerminalCapabilities& capabilities() const { return capabilities_; }
   // The keys' strings, handed over to the keyboard, which alone reads them,
   // rather than copied.
@@ -98,6 +100,7 @@ private:
   ColorMode requested_;
   TerminalCapabilities capabilities_;
   std::size_t typedUnderShellModes_ = 0;
+  TerminalSize size_;
 };
 
 } // namespace colorsetup

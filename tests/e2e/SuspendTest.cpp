@@ -116,6 +116,33 @@ TEST_P(SuspendTest, TheSuspendKeyStopsTheJobUntilFgRepaints) {
   EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{.protectedCell = 12}));
 }
 
+// A window resized while the job is stopped tells only the shell, whose turn
+// at the terminal it is: `fg` brings the job back at the new size all the
+// same, first too small for the grid, then large enough again.
+TEST(SuspendTest, FgAfterAResizeWhileStoppedDrawsForTheNewSize) {
+  ScratchFolder folder;
+  folder.addPrerequisites();
+  SessionOptions options;
+  options.folder = folder.path();
+  PtySession session(asShellJob(options));
+  std::vector<std::string> expected;
+  ASSERT_NO_FATAL_FAILURE(startTwelve(session, expected));
+
+  session.type("\x1a");
+  ASSERT_TRUE(session.waitFor([&] { return isStopped(session.pid()); })) << session.describe();
+  session.resize(20, 60);
+  session.terminal().feed("\x1b[H\x1b[2J$ fg\r\n");
+  session.sendSignal(SIGCONT);
+  ASSERT_TRUE(session.waitForText("(this one has 60x20)")) << session.describe();
+
+  session.resize(screenRows, screenColumns);
+  session.type("2");
+  ASSERT_TRUE(session.waitFor([&] { return rowsOf(session) == expected; })) << session.describe();
+  ASSERT_TRUE(acceptDefaults(session)) << session.describe();
+  expectOrdinaryEnding(session);
+  EXPECT_EQ(folder.readFile("newcolor.in"), expectedScript(ColorSettings{.protectedCell = 12}));
+}
+
 // Started with no shell to continue it (a terminal window's own command, a
 // remote command), the program is not stopped, which would hang it for
 // good: it gives the terminal back for a moment and goes on.
