@@ -1,5 +1,7 @@
 #include "terminal/CapabilityFillings.h"
 
+#include "terminal/escapeText.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -76,6 +78,55 @@ TEST(CapabilityFillings, FillsEveryPlaceOfAHugeWindowRightTwice) {
   EXPECT_GT(kept, 0);
   EXPECT_EQ(addresses.kept(10, 300), nullptr);
   EXPECT_EQ(addresses.kept(-1, 0), nullptr);
+}
+
+// Each filling kept is what the library fills in, whichever way it was made:
+// for the forms that are filled without the library and those that are not,
+// on their own and in the capabilities of descriptions of many kinds.
+TEST(CapabilityFillings, FillsAsTheLibraryDoes) {
+  std::vector<std::string> capabilities{
+      "plain bytes",
+      "\x1b[%i%p1%d;%p2%dH",
+      "%p1%i%d;%p2%d", // pushed before the one more
+      "%i%i%p2%d",     // two more
+      "%p2%p1%d;%d",   // popped in the other order
+      "100%%%p1%d%%",  // a percent sign among numbers
+      "%%p1%d",        // which is no push
+      "%d%d",          // popped with nothing pushed
+      "%p1%d%",        // a lone percent sign at the end
+      "%p1%02d",       // a width
+      "%p1%c",         // a character
+      "%p1%{1}%+%d",   // arithmetic
+      "%p1%d%p1%d",    // one parameter twice
+      "\x1b[%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m",
+  };
+  const char* terminals[] = {"xterm-256color", "xterm-direct", "tmux-256color", "linux", "kitty",  "d220-dg",
+                             "scoansi",        "cons25",       "emu",           "rxvt",  "beterm", "putty"};
+  std::vector<TerminalCapabilities> descriptions;
+  for (const char* terminal : terminals) {
+    descriptions.push_back(loadCapabilities(terminal, ColorEnvironment{""}));
+  }
+  for (const TerminalCapabilities& d : descriptions) {
+    for (const std::string* counted :
+         {&d.cursorAddress, &d.columnAddress, &d.rowAddress, &d.cursorLeftBy, &d.cursorRightBy, &d.cursorUpBy,
+          &d.cursorDownBy, &d.eraseCharacters, &d.scrollRegion, &d.scrollForwardBy, &d.deleteLines, &d.insertLines,
+          &d.repeatCharacter, &d.foreground, &d.background, &d.cursorShape}) {
+      if (!counted->empty()) {
+        capabilities.push_back(*counted);
+      }
+    }
+  }
+  for (const std::string& capability : capabilities) {
+    const CapabilityFillings fillings(capability);
+    for (const int second : {0, 1, 9, 10, 99, 100, 255}) {
+      for (int first = 0; first < 40; ++first) {
+        const CapabilityFillings::Filling* filling = fillings.kept(first, second);
+        ASSERT_NE(filling, nullptr) << escapeText(capability);
+        ASSERT_EQ(filling->text, withParameters(capability, first, second))
+            << escapeText(capability) << " with " << first << ", " << second;
+      }
+    }
+  }
 }
 
 // A static variable carries over from one filling to the next, so the same
