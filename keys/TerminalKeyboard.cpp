@@ -91,7 +91,9 @@ TerminalKeyboard::Event TerminalKeyboard::waitForEvent() const {
 void TerminalKeyboard::readInput() {
   std::array<char, 256> bytes{};
   // Never more than the decoder takes, so that no byte of a pasted burst is lost.
-  const ssize_t count = ::read(terminal_.inputFd(), bytes.data(), std::min(bytes.size(), decoder_.room()));
+  const std::size_t asked = std::min(bytes.size(), decoder_.room());
+  const ssize_t count = ::read(terminal_.inputFd(), bytes.data(), asked);
+  readAlone_ = count == 1 && asked > 1;
   if (count > 0) {
     const std::span<char> typed(bytes.data(), static_cast<std::size_t>(count));
     terminal_.undoShellMapping(typed);
@@ -102,11 +104,15 @@ void TerminalKeyboard::readInput() {
 }
 
 // Bytes waiting are read and decoded first: an answer of the terminal that
-// comes late is no key, and must not keep the screen from being shown.
+// comes late is no key, and must not keep the screen from being shown. After
+// a key that came alone in its read, the terminal is not asked again: a paste
+// comes in reads of many bytes, and the system call would only delay the
+// typed key's echo.
 bool TerminalKeyboard::keyWaiting() {
   takeDecodedKey();
+  const bool lookAgain = !std::exchange(readAlone_, false);
   pollfd input{terminal_.inputFd(), POLLIN, 0};
-  if (ahead_.empty() && poll(&input, 1, 0) > 0) {
+  if (ahead_.empty() && lookAgain && poll(&input, 1, 0) > 0) {
     readInput();
     takeDecodedKey();
   }

@@ -39,6 +39,9 @@ private:
   Terminal& terminal_;
   KeyDecoder decoder_;
   std::deque<Key> ahead_; // decoded already, not yet handed out
+  // The last read brought one byte where it could have taken more: a key
+  // typed by hand, with nothing queued behind it a moment ago.
+  bool readAlone_ = false;
 };
 
 } // namespace colorsetup
