@@ -167,6 +167,9 @@ int GridPainter::repeatCell(std::string& out, Place place) {
     last = column;
   }
   const int count = last - place.column + 1;
+  if (count < 2) { // most glyphs differ from the next
+    return 0;
+  }
   const std::optional<std::string> repeated = repetition(glyph.front(), place, count, written);
   if (!repeated) {
     return 0;
