@@ -51,22 +51,35 @@ std::vector<GridPainter::Plan> GridPainter::plansWorthTrying(const ScreenView& s
 // two as short, the one earlier in the list. The later plans are most often
 // the shorter, so they are drawn first: an earlier one is then given up as
 // soon as its bytes pass the shortest so far, as bytes only grow, and taken
-// where it is as short.
+// where it is as short. The plan drawn last leaves the painter's memory as
+// it drew it, which is kept where that plan is taken; the memory of one
+// drawn before is kept apart only where it is the shortest so far.
 void GridPainter::paintShortest(std::string& out, const ScreenView& screen, const std::vector<Plan>& plans) {
   const Snapshot start = snapshot();
-  std::optional<std::pair<std::string, Snapshot>> shortest;
+  auto& [bytes, shortest] = planBytes_;
+  std::optional<Snapshot> shortestLeft; // nothing where the plan drawn last is the shortest
   for (std::size_t left = plans.size(); left > 0; --left) {
-    std::string bytes;
+    bytes.clear();
     paintWith(bytes, screen, plans[left - 1]);
-    if (!shortest || bytesReceived(capabilities_, bytes) <= bytesReceived(capabilities_, shortest->first)) {
-      shortest.emplace(std::move(bytes), snapshot());
-      givenUpPast_ = bytesReceived(capabilities_, shortest->first);
+    const std::size_t received = bytesReceived(capabilities_, bytes);
+    if (!givenUpPast_ || received <= *givenUpPast_) {
+      givenUpPast_ = received;
+      std::swap(bytes, shortest);
+      if (left > 1) {
+        shortestLeft.emplace(*this);
+      } else {
+        shortestLeft.reset();
+      }
     }
-    restore(start);
+    if (left > 1) {
+      restore(start);
+    }
   }
   givenUpPast_.reset();
-  restore(shortest->second);
-  out += shortest->first;
+  if (shortestLeft) {
+    restore(*shortestLeft);
+  }
+  out += shortest;
 }
 
 // Each byte counts at least once as received: bytes longer than the shortest
@@ -136,7 +149,7 @@ void GridPainter::paintWith(std::string& out, const ScreenView& screen, const Pl
 }
 
 GridPainter::Snapshot GridPainter::snapshot() const {
-  return {shown_, border_, pen_, cursor_, showing_};
+  return Snapshot(*this);
 }
 
 void GridPainter::restore(const Snapshot& snapshot) {

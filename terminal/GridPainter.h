@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace colorsetup {
@@ -75,11 +76,14 @@ private:
   // The painter's memory of what the terminal shows, as one value, for
   // drawing more than one plan from the same start.
   struct Snapshot {
+    explicit Snapshot(const GridPainter& painter)
+        : cells(painter.shown_), border(painter.border_), pen(painter.pen_), cursor(painter.cursor_),
+          showing(painter.showing_) {}
     GridCells cells;
     std::array<BorderArea, 2> border;
     std::optional<PenState> pen;
     std::optional<Place> cursor;
-    RowsShowing showing{};
+    RowsShowing showing;
   };
 
   void paintWith(std::string& out, const ScreenView& screen, const Plan& plan);
@@ -164,6 +168,9 @@ private:
   RowsShowing showing_{};
   // While plans are weighed, the bytes of the shortest drawn so far.
   std::optional<std::size_t> givenUpPast_;
+  // The bytes of the plan being drawn and of the shortest so far, whose room
+  // stays for the next paint's plans.
+  std::pair<std::string, std::string> planBytes_;
 };
 
 } // namespace colorsetup
