@@ -311,8 +311,7 @@ int GridPainter::cellsToDraw(int wantedRow, int shownRow) const {
 // A cell that differs costs about its glyph, except for blanks where the
 // terminal erases in the colour set, whose runs go for a few bytes.
 int GridPainter::toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const {
-  const bool erasable = wanted.code == ' ' && erasesIn(wanted.pen);
-  return erasable || looksAlike(shown, wanted, place) ? 0 : 1;
+  return erasable(wanted) || looksAlike(shown, wanted, place) ? 0 : 1;
 }
 
 int GridPainter::cellsAfterScrollingIn(int row, const std::optional<TerminalCell>& erased) const {
@@ -328,7 +327,7 @@ int GridPainter::cellsAfterScrollingIn(int row, const std::optional<TerminalCell
 // its own colours, which no cell of the grid has.
 std::optional<GridPainter::TerminalCell> GridPainter::erasedByScroll(int row) const {
   const TerminalCell& last = wantedAt({row, screenColumns - 1});
-  if (last.code == ' ' && erasesIn(last.pen)) {
+  if (erasable(last)) {
     return last;
   }
   return std::nullopt;
@@ -388,8 +387,7 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
   std::array<int, pens> blanks{};
   std::optional<Pen> commonest;
   for (const TerminalCell& wanted : std::span(wanted_).first(static_cast<std::size_t>(cellsShown))) {
-    if (wanted.code == ' ' && erasesIn(wanted.pen) &&
-        ++blanks.at(penIndex(wanted.pen)) > (commonest ? blanks.at(penIndex(*commonest)) : 0)) {
+    if (erasable(wanted) && ++blanks.at(penIndex(wanted.pen)) > (commonest ? blanks.at(penIndex(*commonest)) : 0)) {
       commonest = wanted.pen;
     }
   }
@@ -417,7 +415,7 @@ std::int64_t GridPainter::cellsChanging(const Pen& border) const {
   for (int row = 0; row < gridRowsShown(); ++row) {
     for (int column = 0; !showing(row) && column < screenColumns; ++column) {
       const Place place{row, column};
-      changed += looksAlike(shownAt(place), wantedAt(place), place) ? 0 : 1;
+      changed += looksAlike(shownInGrid(place), wantedAt(place), place) ? 0 : 1;
     }
   }
   for (const BorderArea& area : border_) {
@@ -481,7 +479,7 @@ void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only, con
       if ((only && wanted.pen != *only) || (except && wanted.pen == *except) ||
           looksAlike(shownInGrid(place), wanted, place)) {
         ++column;
-      } else if (const int erased = eraseBlanks(out, place); erased > 0) {
+      } else if (const int erased = erasable(wanted) ? eraseBlanks(out, place) : 0; erased > 0) {
         column += erased;
       } else if (const int repeated = repeatCell(out, place); repeated > 0) {
         column += repeated;
@@ -525,6 +523,10 @@ void GridPainter::paintArea(std::string& out, const BorderArea& area, bool erase
     out += repetition(' ', {row, area.left}, end - area.left, cells).value_or(std::string(cells, ' '));
     cursor_ = Place{row, end};
   }
+}
+
+bool GridPainter::erasable(const TerminalCell& cell) const {
+  return cell.code == ' ' && erasesIn(cell.pen);
 }
 
 // Whether erased cells take the background of `pen`, once it is set: the
@@ -643,6 +645,10 @@ std::size_t GridPainter::cellIndex(Place place) {
 }
 
 std::optional<GridPainter::TerminalCell>& GridPainter::shownInGrid(Place place) {
+  return shown_.at(cellIndex(place));
+}
+
+const std::optional<GridPainter::TerminalCell>& GridPainter::shownInGrid(Place place) const {
   return shown_.at(cellIndex(place));
 }
 

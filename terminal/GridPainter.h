@@ -113,6 +113,8 @@ private:
   void drawGrid(std::string& out, const std::optional<Pen>& only, const std::optional<Pen>& except = std::nullopt);
   void paintBorder(std::string& out, const Pen& pen);
   void paintArea(std::string& out, const BorderArea& area, bool erases);
+  // A blank the terminal erases in its colours.
+  [[nodiscard]] bool erasable(const TerminalCell& cell) const;
   [[nodiscard]] bool erasesIn(const Pen& pen) const;
   [[nodiscard]] bool erasesRowsIn(const Pen& pen) const;
   [[nodiscard]] std::int64_t paintCost(const BorderArea& area, const Pen& pen) const;
@@ -142,6 +144,7 @@ private:
   [[nodiscard]] bool skipsCell(Place place) const;
   static std::size_t cellIndex(Place place);
   [[nodiscard]] std::optional<TerminalCell>& shownInGrid(Place place);
+  [[nodiscard]] const std::optional<TerminalCell>& shownInGrid(Place place) const;
   [[nodiscard]] std::optional<TerminalCell> shownAt(Place place) const;
 
   const TerminalCapabilities& capabilities_;

@@ -6,18 +6,16 @@
 
 namespace colorsetup {
 
-// A run of blanks alike to the eye, erased to the end of the row or for a
-// number of cells, where that is shorter than writing them. An erasure leaves
-// the cursor where it stands and blanks written out take it past them, so
-// each is weighed with the move to the next cell to draw. Returns the number
-// of cells erased, or 0 where writing them is as short. Erasing to the end of
-// a row reaches into the border beyond the grid, so it is taken only where
-// that shows the same blanks already.
+// A run of blanks alike to the eye, from one that erasing gives, erased to
+// the end of the row or for a number of cells, where that is shorter than
+// writing them. An erasure leaves the cursor where it stands and blanks
+// written out take it past them, so each is weighed with the move to the
+// next cell to draw. Returns the number of cells erased, or 0 where writing
+// them is as short. Erasing to the end of a row reaches into the border
+// beyond the grid, so it is taken only where that shows the same blanks
+// already.
 int GridPainter::eraseBlanks(std::string& out, Place place) {
   const TerminalCell blank = wantedAt(place);
-  if (blank.code != ' ' || !erasesIn(blank.pen)) {
-    return 0;
-  }
   int end = place.column;
   int lastChange = place.column;
   for (; end < screenColumns && looksAlike(blank, wantedAt({place.row, end}), {place.row, end}); ++end) {
@@ -111,7 +109,7 @@ bool GridPainter::erasingBelowPays(int row, const TerminalCell& blank) const {
       if (!looksAlike(blank, wantedAt(place), place)) {
         return false;
       }
-      differs = differs || !looksAlike(shownAt(place), blank, place);
+      differs = differs || !looksAlike(shownInGrid(place), blank, place);
     }
   }
   return differs;
@@ -123,7 +121,7 @@ Place GridPainter::nextToDraw(Place from) const {
   for (int row = from.row; row < gridRowsShown(); ++row) {
     for (int column = row == from.row ? from.column : 0; !showing(row) && column < screenColumns; ++column) {
       const Place place{row, column};
-      if (!looksAlike(shownAt(place), wantedAt(place), place) && !skipsCell(place)) {
+      if (!looksAlike(shownInGrid(place), wantedAt(place), place) && !skipsCell(place)) {
         return place;
       }
     }
