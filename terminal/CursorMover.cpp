@@ -1,5 +1,7 @@
 #include "terminal/CursorMover.h"
 
+#include <algorithm>
+#include <limits>
 
 namespace colorsetup {
 
@@ -33,7 +35,13 @@ void keepEarlier(std::optional<Candidate>& best, const std::optional<Candidate>&
 CursorMover::CursorMover(const TerminalCapabilities& capabilities)
     : capabilities_(capabilities), cursorAddress_(capabilities.cursorAddress), rowAddress_(capabilities.rowAddress),
       columnAddress_(capabilities.columnAddress), upBy_(capabilities.cursorUpBy), downBy_(capabilities.cursorDownBy),
-      leftBy_(capabilities.cursorLeftBy), rightBy_(capabilities.cursorRightBy) {}
+      leftBy_(capabilities.cursorLeftBy), rightBy_(capabilities.cursorRightBy) {
+  for (const Counted* counted : {&rightBy_, &columnAddress_}) {
+    if (!counted->fillings.capability().empty()) {
+      fewestCountedRight_ = std::min(fewestCountedRight_, counted->fewestBytes);
+    }
+  }
+}
 
 std::string CursorMover::move(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const {
   const Route route = shortest(from, to, columns, reprint);
@@ -87,22 +95,26 @@ std::optional<CursorMover::Route> CursorMover::relative(Place from, Place to, in
   // cursor waiting for the wrap has no column to count from.
   const std::optional<Step> fromColumn =
       from.column < columns ? alongRow(to.row, from.column, to.column, reprint) : std::nullopt;
-  const std::optional<Step> fromStart = from.column == 0 ? fromColumn : alongRow(to.row, 0, to.column, reprint);
+  const bool lineFeedToStart = to.row == from.row + 1 && capabilities_.lineFeed == LineFeed::toNextRowStart;
+  const auto carriageReturn = repeated(capabilities_.carriageReturn, 1);
+  // From the row's start only where something may take it.
+  const bool startMayPay = lineFeedToStart || carriageReturnMayPay(carriageReturn, fromColumn, to);
+  const std::optional<Step> fromStart = from.column == 0 ? fromColumn
+                                        : startMayPay    ? alongRow(to.row, 0, to.column, reprint)
+                                                         : std::nullopt;
   std::optional<Route> best;
   // One row down with a line feed, then along the row: from its start where
   // the line settings add a carriage return, from the column otherwise. A
   // bare line feed never leaves a cursor waiting for the wrap: terminals
   // differ on where that goes.
   if (to.row == from.row + 1) {
-    const bool toRowStart = capabilities_.lineFeed == LineFeed::toNextRowStart;
-    const std::optional<Step>& horizontal = toRowStart ? fromStart : fromColumn;
-    if (horizontal && (toRowStart || capabilities_.lineFeed == LineFeed::down)) {
+    const std::optional<Step>& horizontal = lineFeedToStart ? fromStart : fromColumn;
+    if (horizontal && (lineFeedToStart || capabilities_.lineFeed == LineFeed::down)) {
       best = Route{*repeated(lineFeed(), 1), {}, *horizontal};
     }
   }
   // Up or down and then along the row, after a carriage return or as it stands.
   if (const auto vertical = alongColumn(from.row, to.row)) {
-    const auto carriageReturn = repeated(capabilities_.carriageReturn, 1);
     if (carriageReturn && fromStart) {
       keepEarlier(best, std::optional(Route{*carriageReturn, *vertical, *fromStart}));
     }
@@ -111,6 +123,21 @@ std::optional<CursorMover::Route> CursorMover::relative(Place from, Place to, in
     }
   }
   return best;
+}
+
+// Whether the carriage return and the move from the row's start may be
+// shorter than the move along the row as the cursor stands, which comes first
+// on a tie. Past the cells that may be written again, and the single steps,
+// the move from the start is a counted one, which sends its fewest bytes at
+// least.
+bool CursorMover::carriageReturnMayPay(const std::optional<Step>& carriageReturn, const std::optional<Step>& fromColumn,
+                                       Place to) const {
+  static_assert(mostRepeats <= longestReprint);
+  if (!carriageReturn) {
+    return false;
+  }
+  return !fromColumn || to.column <= longestReprint ||
+         carriageReturn->cost() + fewestCountedRight_ < fromColumn->cost();
 }
 
 // In their order: the row address, a few single steps up, or the counted

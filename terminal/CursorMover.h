@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,8 @@ private:
 
   [[nodiscard]] Route shortest(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
   [[nodiscard]] std::optional<Route> relative(Place from, Place to, int columns, const Reprint& reprint) const;
+  [[nodiscard]] bool carriageReturnMayPay(const std::optional<Step>& carriageReturn,
+                                          const std::optional<Step>& fromColumn, Place to) const;
   [[nodiscard]] std::optional<Step> alongColumn(int from, int to) const;
   [[nodiscard]] std::optional<Step> alongRow(int row, int from, int to, const Reprint& reprint) const;
   [[nodiscard]] std::optional<Step> repeated(const std::string& text, int times) const;
@@ -123,6 +126,9 @@ private:
   Counted downBy_;
   Counted leftBy_;
   Counted rightBy_;
+  // The fewest bytes of the counted moves right from a row's start, the
+  // column address among them; the most there is where there are none.
+  std::size_t fewestCountedRight_ = std::numeric_limits<std::uint32_t>::max();
 };
 
 } // namespace colorsetup
