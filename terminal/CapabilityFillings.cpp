@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <utility>
 
 namespace colorsetup {
 
@@ -26,6 +27,10 @@ bool isSmall(int parameter) {
 }
 
 } // namespace
+
+CapabilityFillings::Filling::Filling(std::string filled)
+    : text(std::move(filled)), bytes(static_cast<std::uint16_t>(text.size())),
+      lineFeeds(static_cast<std::uint16_t>(std::ranges::count(text, '\n'))) {}
 
 CapabilityFillings::CapabilityFillings(const std::string& capability)
     : capability_(&capability), fillsAfresh_(keepsStaticVariables(capability)), plainForm_(plainFormOf(capability)) {
@@ -96,10 +101,7 @@ const CapabilityFillings::Filling* CapabilityFillings::keptFirstTime(int first, 
   }
   const Filling*& place = places[column];
   if (place == nullptr) {
-    std::string text = filled(first, second);
-    const auto bytes = static_cast<std::uint16_t>(text.size());
-    const auto lineFeeds = static_cast<std::uint16_t>(std::ranges::count(text, '\n'));
-    place = &fillings_.emplace_back(Filling{std::move(text), bytes, lineFeeds});
+    place = &fillings_.emplace_back(filled(first, second));
   }
   return place;
 }

@@ -18,10 +18,12 @@ namespace colorsetup {
 // window takes, nor those past what a huge window may hold.
 class CapabilityFillings {
 public:
+  // Also what a capability without parameters sends, weighed once.
   struct Filling {
+    explicit Filling(std::string filled);
     std::string text;
-    std::uint16_t bytes = 0;
-    std::uint16_t lineFeeds = 0;
+    std::uint16_t bytes;
+    std::uint16_t lineFeeds;
     // As the terminal receives it: a line feed the line settings turn into
     // CR LF counts two.
     [[nodiscard]] std::size_t weight(LineFeed lineFeed) const {

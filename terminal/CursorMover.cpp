@@ -13,11 +13,6 @@ constexpr int longestReprint = 6;
 // A few single steps are often shorter than a counted move; many never are.
 constexpr int mostRepeats = 4;
 
-const std::string& lineFeed() {
-  static const std::string byte(1, '\n');
-  return byte;
-}
-
 // The candidates of a move have an order, and of two as short the first is
 // taken. They are weighed last first, each taking the place of a later one
 // that is no shorter, so that the capabilities filled in, which come first,
@@ -35,7 +30,9 @@ void keepEarlier(std::optional<Candidate>& best, const std::optional<Candidate>&
 CursorMover::CursorMover(const TerminalCapabilities& capabilities)
     : capabilities_(capabilities), cursorAddress_(capabilities.cursorAddress), rowAddress_(capabilities.rowAddress),
       columnAddress_(capabilities.columnAddress), upBy_(capabilities.cursorUpBy), downBy_(capabilities.cursorDownBy),
-      leftBy_(capabilities.cursorLeftBy), rightBy_(capabilities.cursorRightBy) {
+      leftBy_(capabilities.cursorLeftBy), rightBy_(capabilities.cursorRightBy), cursorHome_(capabilities.cursorHome),
+      carriageReturn_(capabilities.carriageReturn), lineFeed_("\n"), cursorUp_(capabilities.cursorUp),
+      cursorLeft_(capabilities.cursorLeft), cursorRight_(capabilities.cursorRight) {
   for (const Counted* counted : {&rightBy_, &columnAddress_}) {
     if (!counted->fillings.capability().empty()) {
       fewestCountedRight_ = std::min(fewestCountedRight_, counted->fewestBytes);
@@ -50,10 +47,6 @@ std::string CursorMover::move(std::optional<Place> from, Place to, int columns, 
     spell(bytes, step, to.row, reprint);
   }
   return bytes;
-}
-
-std::size_t CursorMover::cost(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const {
-  return shortest(from, to, columns, reprint).cost();
 }
 
 // In their order: the absolute move, home, up or down and along the row as
@@ -76,7 +69,7 @@ CursorMover::Route CursorMover::shortest(std::optional<Place> from, Place to, in
   }
   // Home, where the terminal has a short form of it.
   if (to == Place{0, 0}) {
-    if (const auto home = repeated(capabilities_.cursorHome, 1)) {
+    if (const auto home = repeated(cursorHome_, 1)) {
       keepEarlier(best, std::optional(Route{*home, {}, {}}));
     }
   }
@@ -96,7 +89,7 @@ std::optional<CursorMover::Route> CursorMover::relative(Place from, Place to, in
   const std::optional<Step> fromColumn =
       from.column < columns ? alongRow(to.row, from.column, to.column, reprint) : std::nullopt;
   const bool lineFeedToStart = to.row == from.row + 1 && capabilities_.lineFeed == LineFeed::toNextRowStart;
-  const auto carriageReturn = repeated(capabilities_.carriageReturn, 1);
+  const auto carriageReturn = repeated(carriageReturn_, 1);
   // From the row's start only where something may take it.
   const bool startMayPay = lineFeedToStart || carriageReturnMayPay(carriageReturn, fromColumn, to);
   const std::optional<Step> fromStart = from.column == 0 ? fromColumn
@@ -110,7 +103,7 @@ std::optional<CursorMover::Route> CursorMover::relative(Place from, Place to, in
   if (to.row == from.row + 1) {
     const std::optional<Step>& horizontal = lineFeedToStart ? fromStart : fromColumn;
     if (horizontal && (lineFeedToStart || capabilities_.lineFeed == LineFeed::down)) {
-      best = Route{*repeated(lineFeed(), 1), {}, *horizontal};
+      best = Route{*repeated(lineFeed_, 1), {}, *horizontal};
     }
   }
   // Up or down and then along the row, after a carriage return or as it stands.
@@ -150,7 +143,7 @@ std::optional<CursorMover::Step> CursorMover::alongColumn(int from, int to) cons
   std::optional<Step> best;
   if (to < from) {
     best = filled(upBy_, from - to, best);
-    keepEarlier(best, repeated(capabilities_.cursorUp, from - to));
+    keepEarlier(best, repeated(cursorUp_, from - to));
   } else {
     best = filled(downBy_, to - from, best);
   }
@@ -167,24 +160,24 @@ std::optional<CursorMover::Step> CursorMover::alongRow(int row, int from, int to
   std::optional<Step> best;
   if (to < from) {
     best = filled(leftBy_, from - to, best);
-    keepEarlier(best, repeated(capabilities_.cursorLeft, from - to));
+    keepEarlier(best, repeated(cursorLeft_, from - to));
   } else {
     if (to - from <= longestReprint) {
       best = reprinted(row, from, to, reprint);
     }
     keepEarlier(best, filled(rightBy_, to - from, best));
-    keepEarlier(best, repeated(capabilities_.cursorRight, to - from));
+    keepEarlier(best, repeated(cursorRight_, to - from));
   }
   keepEarlier(best, filled(columnAddress_, to, best));
   return best;
 }
 
-std::optional<CursorMover::Step> CursorMover::repeated(const std::string& text, int times) const {
-  if (text.empty() || times > mostRepeats) {
+std::optional<CursorMover::Step> CursorMover::repeated(const Single& single, int times) const {
+  if (single.text.empty() || times > mostRepeats) {
     return std::nullopt;
   }
-  return Step{&text, times, 0,
-              static_cast<std::uint32_t>(static_cast<std::size_t>(times) * bytesReceived(capabilities_, text)),
+  return Step{&single.text, times, 0,
+              static_cast<std::uint32_t>(static_cast<std::size_t>(times) * single.weight(capabilities_.lineFeed)),
               Step::Kind::repeated};
 }
 

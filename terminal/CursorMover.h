@@ -72,8 +72,11 @@ public:
   // `from` is nothing where the cursor's place is not known; `columns` is the
   // terminal's width.
   [[nodiscard]] std::string move(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
-  // What the bytes of that move weigh as the terminal receives them.
-  [[nodiscard]] std::size_t cost(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const;
+  // What the bytes of that move weigh as the terminal receives them. The
+  // painter often asks where the cursor is already.
+  [[nodiscard]] std::size_t cost(std::optional<Place> from, Place to, int columns, const Reprint& reprint) const {
+    return from == to ? 0 : shortest(from, to, columns, reprint).cost();
+  }
 
 private:
   // One part of a move: nothing, a string sent a number of times (a kept
@@ -111,7 +114,8 @@ private:
                                           const std::optional<Step>& fromColumn, Place to) const;
   [[nodiscard]] std::optional<Step> alongColumn(int from, int to) const;
   [[nodiscard]] std::optional<Step> alongRow(int row, int from, int to, const Reprint& reprint) const;
-  [[nodiscard]] std::optional<Step> repeated(const std::string& text, int times) const;
+  using Single = CapabilityFillings::Filling;
+  [[nodiscard]] std::optional<Step> repeated(const Single& single, int times) const;
   [[nodiscard]] std::optional<Step> filled(const Counted& counted, int parameter,
                                            const std::optional<Step>& best) const;
   [[nodiscard]] Step formatted(const Counted& counted, int first, int second) const;
@@ -126,6 +130,13 @@ private:
   Counted downBy_;
   Counted leftBy_;
   Counted rightBy_;
+  // The single steps, each weighed once.
+  Single cursorHome_;
+  Single carriageReturn_;
+  Single lineFeed_;
+  Single cursorUp_;
+  Single cursorLeft_;
+  Single cursorRight_;
   // The fewest bytes of the counted moves right from a row's start, the
   // column address among them; the most there is where there are none.
   std::size_t fewestCountedRight_ = std::numeric_limits<std::uint32_t>::max();
