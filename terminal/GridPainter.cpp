@@ -198,9 +198,10 @@ void GridPainter::findRowsShowing() {
 }
 
 bool GridPainter::rowLooksAlike(int row) const {
-  for (int column = 0; column < screenColumns; ++column) {
-    const Place place{row, column};
-    if (!looksAlike(shown_.at(cellIndex(place)), wantedAt(place), place)) {
+  const auto shown = shownRowCells(row);
+  const auto wanted = wantedRowCells(row);
+  for (std::size_t column = 0; column < rowCells; ++column) {
+    if (!looksAlike(shown[column], wanted[column], {row, static_cast<int>(column)})) {
       return false;
     }
   }
@@ -300,10 +301,11 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying() const {
 // The cells of the text screen's row `wantedRow` that differ from what the
 // terminal shows on `shownRow`.
 int GridPainter::cellsToDraw(int wantedRow, int shownRow) const {
+  const auto shown = shownRowCells(shownRow);
+  const auto wanted = wantedRowCells(wantedRow);
   int cells = 0;
-  for (int column = 0; column < screenColumns; ++column) {
-    const Place place{wantedRow, column};
-    cells += toDraw(shown_.at(cellIndex({shownRow, column})), wantedAt(place), place);
+  for (std::size_t column = 0; column < rowCells; ++column) {
+    cells += toDraw(shown[column], wanted[column], {wantedRow, static_cast<int>(column)});
   }
   return cells;
 }
@@ -315,9 +317,10 @@ int GridPainter::toDraw(const std::optional<TerminalCell>& shown, const Terminal
 }
 
 int GridPainter::cellsAfterScrollingIn(int row, const std::optional<TerminalCell>& erased) const {
+  const auto wanted = wantedRowCells(row);
   int cells = 0;
-  for (int column = 0; column < screenColumns; ++column) {
-    cells += toDraw(erased, wantedAt({row, column}), {row, column});
+  for (std::size_t column = 0; column < rowCells; ++column) {
+    cells += toDraw(erased, wanted[column], {row, static_cast<int>(column)});
   }
   return cells;
 }
@@ -386,9 +389,14 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
   const int cellsShown = gridRowsShown() * screenColumns;
   std::array<int, pens> blanks{};
   std::optional<Pen> commonest;
+  int commonestBlanks = 0;
   for (const TerminalCell& wanted : std::span(wanted_).first(static_cast<std::size_t>(cellsShown))) {
-    if (erasable(wanted) && ++blanks.at(penIndex(wanted.pen)) > (commonest ? blanks.at(penIndex(*commonest)) : 0)) {
+    if (!erasable(wanted)) {
+      continue;
+    }
+    if (const int counted = ++blanks.at(penIndex(wanted.pen)); counted > commonestBlanks) {
       commonest = wanted.pen;
+      commonestBlanks = counted;
     }
   }
   std::int64_t borderAfterClear = 0;
@@ -413,9 +421,10 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
 std::int64_t GridPainter::cellsChanging(const Pen& border) const {
   std::int64_t changed = 0;
   for (int row = 0; row < gridRowsShown(); ++row) {
-    for (int column = 0; !showing(row) && column < screenColumns; ++column) {
-      const Place place{row, column};
-      changed += looksAlike(shownInGrid(place), wantedAt(place), place) ? 0 : 1;
+    const auto shown = shownRowCells(row);
+    const auto wanted = wantedRowCells(row);
+    for (std::size_t column = 0; !showing(row) && column < rowCells; ++column) {
+      changed += looksAlike(shown[column], wanted[column], {row, static_cast<int>(column)}) ? 0 : 1;
     }
   }
   for (const BorderArea& area : border_) {
@@ -650,6 +659,15 @@ std::optional<GridPainter::TerminalCell>& GridPainter::shownInGrid(Place place) 
 
 const std::optional<GridPainter::TerminalCell>& GridPainter::shownInGrid(Place place) const {
   return shown_.at(cellIndex(place));
+}
+
+std::span<const std::optional<GridPainter::TerminalCell>, GridPainter::rowCells>
+GridPainter::shownRowCells(int row) const {
+  return std::span(shown_).subspan(cellIndex({row, 0})).first<rowCells>();
+}
+
+std::span<const GridPainter::TerminalCell, GridPainter::rowCells> GridPainter::wantedRowCells(int row) const {
+  return std::span(wanted_).subspan(cellIndex({row, 0})).first<rowCells>();
 }
 
 std::optional<GridPainter::TerminalCell> GridPainter::shownAt(Place place) const {

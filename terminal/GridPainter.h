@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +51,8 @@ private:
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
   };
 
-  static constexpr std::size_t gridCells = std::size_t{screenRows} * screenColumns;
+  static constexpr std::size_t rowCells = screenColumns;
+  static constexpr std::size_t gridCells = std::size_t{screenRows} * rowCells;
   // Row by row; nothing where the terminal's cell is not known.
   using GridCells = std::array<std::optional<TerminalCell>, gridCells>;
   // The rows whose every cell already looks as the text screen wants it: no
@@ -146,6 +148,10 @@ private:
   [[nodiscard]] std::optional<TerminalCell>& shownInGrid(Place place);
   [[nodiscard]] const std::optional<TerminalCell>& shownInGrid(Place place) const;
   [[nodiscard]] std::optional<TerminalCell> shownAt(Place place) const;
+  // A row of the grid as the terminal shows it and as the text screen wants
+  // it: the estimates read whole rows, cell by cell.
+  [[nodiscard]] std::span<const std::optional<TerminalCell>, rowCells> shownRowCells(int row) const;
+  [[nodiscard]] std::span<const TerminalCell, rowCells> wantedRowCells(int row) const;
 
   const TerminalCapabilities& capabilities_;
   GlyphBytes glyphs_;
