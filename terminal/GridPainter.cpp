@@ -479,9 +479,11 @@ std::optional<Pen> GridPainter::penWorthDrawingFirst(const std::optional<Pen>& c
 }
 
 // Row by row, the cells that differ from what the terminal shows; only those
-// in `only`, where given, and none in `except`.
+// in `only`, where given, and none in `except`. A row drawn whole, with no
+// cell left out, then shows as wanted: no estimate need look at it again.
 void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only, const std::optional<Pen>& except) {
   for (int row = 0; row < gridRowsShown() && !givenUp(out); ++row) {
+    bool whole = !only && !except;
     for (int column = 0; !showing(row) && column < screenColumns;) {
       const Place place{row, column};
       const TerminalCell& wanted = wantedAt(place);
@@ -493,12 +495,15 @@ void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only, con
       } else if (const int repeated = repeatCell(out, place); repeated > 0) {
         column += repeated;
       } else {
-        if (!skipsCell(place)) {
+        if (skipsCell(place)) {
+          whole = false;
+        } else {
           drawCell(out, place, wanted);
         }
         ++column;
       }
     }
+    showing_.at(static_cast<std::size_t>(row)) = showing(row) || whole;
   }
 }
 
