@@ -10,11 +10,13 @@
 #include "terminal/movingRowsUp.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,8 +50,14 @@ private:
   struct TerminalCell {
     std::uint8_t code = ' ';
     Pen pen;
-    friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+    // As the four bytes they are, each a value of its own: the estimates
+    // compare cells by the thousand.
+    friend bool operator==(const TerminalCell& one, const TerminalCell& other) {
+      return std::bit_cast<std::uint32_t>(one) == std::bit_cast<std::uint32_t>(other);
+    }
   };
+  static_assert(sizeof(TerminalCell) == sizeof(std::uint32_t) && std::has_unique_object_representations_v<TerminalCell>,
+                "cells compared byte by byte");
 
   static constexpr std::size_t rowCells = screenColumns;
   static constexpr std::size_t gridCells = std::size_t{screenRows} * rowCells;
