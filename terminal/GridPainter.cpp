@@ -157,7 +157,7 @@ void GridPainter::restore(const Snapshot& snapshot) {
   border_ = snapshot.border;
   pen_ = snapshot.pen;
   cursor_ = snapshot.cursor;
-  showing_ = snapshot.showing;
+  differing_ = snapshot.differing;
 }
 
 // The text screen in the terminal's terms, again only where it changed since
@@ -175,37 +175,47 @@ void GridPainter::takeWanted(const ScreenView& screen) {
                                             static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
                                             (cell.attribute & 128) != 0}};
                      });
-      showing_.at(row) = false;
+      differing_.at(row) = Columns{};
     }
   }
   painted_ = screen.cells;
   // Hidden or not: the terminal's own cursor shows there after the run.
   const Place cursor = placeOf(screen.cursor.position);
-  if (cursor != cursorCell_ && cursor.row >= 0 && cursor.row < screenRows) {
-    showing_.at(static_cast<std::size_t>(cursor.row)) = false;
+  if (cursor != cursorCell_ && cursor.row >= 0 && cursor.row < screenRows && cursor.column < screenColumns) {
+    Columns& columns = differing_.at(static_cast<std::size_t>(cursor.row));
+    columns = showing(cursor.row)
+                  ? Columns{cursor.column, cursor.column + 1}
+                  : Columns{std::min(columns.from, cursor.column), std::max(columns.to, cursor.column + 1)};
   }
   cursorCell_ = cursor;
 }
 
-// Drawing only ever brings cells closer to what is wanted, so a row found
-// showing stays so until the terminal's rows move or clear: only the others
-// are looked at.
+// Drawing only ever brings cells closer to what is wanted, so a cell found
+// looking as wanted stays so until the terminal's rows move or clear, or the
+// text screen changes it: only the columns that may differ are looked at.
 void GridPainter::findRowsShowing() {
   for (int row = 0; row < gridRowsShown(); ++row) {
-    bool& shows = showing_.at(static_cast<std::size_t>(row));
-    shows = shows || rowLooksAlike(row);
+    if (!showing(row)) {
+      narrowDiffering(row);
+    }
   }
 }
 
-bool GridPainter::rowLooksAlike(int row) const {
+// The columns of `row` between its first and its last cell that differ.
+void GridPainter::narrowDiffering(int row) {
   const auto shown = shownRowCells(row);
   const auto wanted = wantedRowCells(row);
-  for (std::size_t column = 0; column < rowCells; ++column) {
-    if (!looksAlike(shown[column], wanted[column], {row, static_cast<int>(column)})) {
-      return false;
-    }
+  const auto alike = [&](int column) {
+    const auto at = static_cast<std::size_t>(column);
+    return looksAlike(shown[at], wanted[at], {row, column});
+  };
+  Columns& columns = differing_.at(static_cast<std::size_t>(row));
+  while (columns.from < columns.to && alike(columns.from)) {
+    ++columns.from;
   }
-  return true;
+  while (columns.from < columns.to && alike(columns.to - 1)) {
+    --columns.to;
+  }
 }
 
 void GridPainter::forget() {
@@ -216,7 +226,7 @@ void GridPainter::forget() {
   }
   pen_.reset();
   cursor_.reset();
-  showing_.fill(false);
+  differing_.fill(Columns{});
 }
 
 // All of the grid, or on a terminal of the fewest rows all but its last row,
@@ -265,7 +275,7 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying() const {
   }
   std::array<int, screenRows> staying{}; // the cells to draw where the row stays
   for (int row = 0; row < rows; ++row) {
-    staying.at(static_cast<std::size_t>(row)) = showing(row) ? 0 : cellsToDraw(row, row);
+    staying.at(static_cast<std::size_t>(row)) = cellsToDraw(row, row, differing(row));
   }
   // No move saves more cells than there are to draw: an echo never pays for
   // weighing the moves.
@@ -300,12 +310,13 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying() const {
 
 // The cells of the text screen's row `wantedRow` that differ from what the
 // terminal shows on `shownRow`.
-int GridPainter::cellsToDraw(int wantedRow, int shownRow) const {
+int GridPainter::cellsToDraw(int wantedRow, int shownRow, Columns columns) const {
   const auto shown = shownRowCells(shownRow);
   const auto wanted = wantedRowCells(wantedRow);
   int cells = 0;
-  for (std::size_t column = 0; column < rowCells; ++column) {
-    cells += toDraw(shown[column], wanted[column], {wantedRow, static_cast<int>(column)});
+  for (int column = columns.from; column < columns.to; ++column) {
+    const auto at = static_cast<std::size_t>(column);
+    cells += toDraw(shown[at], wanted[at], {wantedRow, column});
   }
   return cells;
 }
@@ -348,7 +359,7 @@ void GridPainter::scroll(std::string& out, RowsUp rows) {
   const int firstIncoming = rows.bottom - rows.by + 1;
   std::copy(rowAt(rows.top + rows.by), rowAt(rows.bottom + 1), rowAt(rows.top));
   std::fill(rowAt(firstIncoming), rowAt(rows.bottom + 1), erased);
-  showing_.fill(false);
+  differing_.fill(Columns{});
   // Whole lines scroll, the border beside the grid too: only the new lines'
   // part of it may differ.
   const std::optional<Pen> border = border_[0].shows;
@@ -423,8 +434,9 @@ std::int64_t GridPainter::cellsChanging(const Pen& border) const {
   for (int row = 0; row < gridRowsShown(); ++row) {
     const auto shown = shownRowCells(row);
     const auto wanted = wantedRowCells(row);
-    for (std::size_t column = 0; !showing(row) && column < rowCells; ++column) {
-      changed += looksAlike(shown[column], wanted[column], {row, static_cast<int>(column)}) ? 0 : 1;
+    for (int column = differing(row).from; column < differing(row).to; ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      changed += looksAlike(shown[at], wanted[at], {row, column}) ? 0 : 1;
     }
   }
   for (const BorderArea& area : border_) {
@@ -437,7 +449,7 @@ void GridPainter::clear(std::string& out, const Pen& pen) {
   setPen(out, pen);
   out += capabilities_.clearScreen;
   shown_.fill(TerminalCell{' ', pen});
-  showing_.fill(false);
+  differing_.fill(Columns{});
   for (BorderArea& area : border_) {
     area.shows = pen;
   }
@@ -458,7 +470,8 @@ std::optional<Pen> GridPainter::penWorthDrawingFirst(const std::optional<Pen>& c
   std::optional<Pen> most;
   for (int row = 0; row < gridRowsShown(); ++row) {
     std::optional<Pen> last;
-    for (int column = 0; (clearIn || !showing(row)) && column < screenColumns; ++column) {
+    const Columns columns = clearIn ? Columns{} : differing(row);
+    for (int column = columns.from; column < columns.to; ++column) {
       const Place place{row, column};
       const TerminalCell& wanted = wantedAt(place);
       const std::optional<TerminalCell> shown = clearIn ? TerminalCell{' ', *clearIn} : shownAt(place);
@@ -484,7 +497,8 @@ std::optional<Pen> GridPainter::penWorthDrawingFirst(const std::optional<Pen>& c
 void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only, const std::optional<Pen>& except) {
   for (int row = 0; row < gridRowsShown() && !givenUp(out); ++row) {
     bool whole = !only && !except;
-    for (int column = 0; !showing(row) && column < screenColumns;) {
+    const Columns columns = differing(row);
+    for (int column = columns.from; column < columns.to;) {
       const Place place{row, column};
       const TerminalCell& wanted = wantedAt(place);
       if ((only && wanted.pen != *only) || (except && wanted.pen == *except) ||
@@ -503,7 +517,9 @@ void GridPainter::drawGrid(std::string& out, const std::optional<Pen>& only, con
         ++column;
       }
     }
-    showing_.at(static_cast<std::size_t>(row)) = showing(row) || whole;
+    if (whole) {
+      differing_.at(static_cast<std::size_t>(row)) = Columns{0, 0};
+    }
   }
 }
 

@@ -63,9 +63,16 @@ private:
   static constexpr std::size_t gridCells = std::size_t{screenRows} * rowCells;
   // Row by row; nothing where the terminal's cell is not known.
   using GridCells = std::array<std::optional<TerminalCell>, gridCells>;
-  // The rows whose every cell already looks as the text screen wants it: no
-  // estimate counts them and no plan draws in them. False where not known.
-  using RowsShowing = std::array<bool, screenRows>;
+  // The columns of a row, `from` to `to` - 1, outside which every cell
+  // already looks as the text screen wants it. A row with none shows as
+  // wanted: no estimate counts it and no plan draws in it. Where nothing is
+  // known, the whole row. Most updates change a cell or two: the estimates
+  // and plans look only between these.
+  struct Columns {
+    int from = 0;
+    int to = screenColumns;
+  };
+  using RowsDiffering = std::array<Columns, screenRows>;
 
   // Rows top to bottom - 1, columns left to right - 1, all in one pen when known.
   struct BorderArea {
@@ -88,12 +95,12 @@ private:
   struct Snapshot {
     explicit Snapshot(const GridPainter& painter)
         : cells(painter.shown_), border(painter.border_), pen(painter.pen_), cursor(painter.cursor_),
-          showing(painter.showing_) {}
+          differing(painter.differing_) {}
     GridCells cells;
     std::array<BorderArea, 2> border;
     std::optional<PenState> pen;
     std::optional<Place> cursor;
-    RowsShowing showing;
+    RowsDiffering differing;
   };
 
   void paintWith(std::string& out, const ScreenView& screen, const Plan& plan);
@@ -106,11 +113,12 @@ private:
   [[nodiscard]] bool givenUp(const std::string& out) const;
   void takeWanted(const ScreenView& screen);
   void findRowsShowing();
-  [[nodiscard]] bool rowLooksAlike(int row) const;
-  [[nodiscard]] bool showing(int row) const { return showing_.at(static_cast<std::size_t>(row)); }
+  [[nodiscard]] const Columns& differing(int row) const { return differing_.at(static_cast<std::size_t>(row)); }
+  [[nodiscard]] bool showing(int row) const { return differing(row).from >= differing(row).to; }
+  void narrowDiffering(int row);
   [[nodiscard]] std::optional<RowsUp> scrollWorthTrying() const;
   [[nodiscard]] int scrollCost(int bottom) const;
-  [[nodiscard]] int cellsToDraw(int wantedRow, int shownRow) const;
+  [[nodiscard]] int cellsToDraw(int wantedRow, int shownRow, Columns columns = {0, screenColumns}) const;
   [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
   [[nodiscard]] int cellsAfterScrollingIn(int row, const std::optional<TerminalCell>& erased) const;
   [[nodiscard]] std::optional<TerminalCell> erasedByScroll(int row) const;
@@ -182,7 +190,7 @@ private:
   // every estimate and plan reads them many times over.
   std::array<TerminalCell, gridCells> wanted_;
   std::optional<CellGrid> painted_; // the text screen they were taken from
-  RowsShowing showing_{};
+  RowsDiffering differing_{};
   // While plans are weighed, the bytes of the shortest drawn so far.
   std::optional<std::size_t> givenUpPast_;
   // The bytes of the plan being drawn and of the shortest so far, whose room

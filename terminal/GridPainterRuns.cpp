@@ -119,7 +119,9 @@ bool GridPainter::erasingBelowPays(int row, const TerminalCell& blank) const {
 // draw; where none is left, the cursor's place, where the renderer goes next.
 Place GridPainter::nextToDraw(Place from) const {
   for (int row = from.row; row < gridRowsShown(); ++row) {
-    for (int column = row == from.row ? from.column : 0; !showing(row) && column < screenColumns; ++column) {
+    const Columns columns = differing(row);
+    for (int column = row == from.row ? std::max(from.column, columns.from) : columns.from; column < columns.to;
+         ++column) {
       const Place place{row, column};
       if (!looksAlike(shownInGrid(place), wantedAt(place), place) && !skipsCell(place)) {
         return place;
