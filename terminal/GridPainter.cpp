@@ -160,34 +160,82 @@ void GridPainter::restore(const Snapshot& snapshot) {
   differing_ = snapshot.differing;
 }
 
-// The text screen in the terminal's terms, again only where it changed since
-// the last paint. A row that showed as wanted still does where it stayed,
-// unless the cursor came into it: a blank's foreground shows there.
-void GridPainter::takeWanted(const ScreenView& screen) {
+namespace {
+
+using CellRow = std::array<Cell, screenColumns>;
+
+constexpr std::size_t cellsPerWord = sizeof(std::uint64_t) / sizeof(Cell);
+static_assert(screenColumns % cellsPerWord == 0, "rows compared a word at a time");
+
+std::uint64_t wordAt(const CellRow& cells, std::size_t word) {
+  std::uint64_t value = 0;
+  std::memcpy(&value, &cells.at(word * cellsPerWord), sizeof value);
+  return value;
+}
+
+} // namespace
+
+// The columns from the first to the last cell that differ between two rows,
+// found a word of cells at a time from each end; none where none differ.
+GridPainter::Columns GridPainter::changedColumns(const CellRow& now, const CellRow& before) {
   static_assert(std::has_unique_object_representations_v<Cell>, "rows compared byte by byte");
+  constexpr std::size_t words = screenColumns / cellsPerWord;
+  std::size_t first = 0;
+  while (first < words && wordAt(now, first) == wordAt(before, first)) {
+    ++first;
+  }
+  if (first == words) {
+    return {0, 0};
+  }
+  std::size_t last = words - 1;
+  while (wordAt(now, last) == wordAt(before, last)) {
+    --last;
+  }
+  std::size_t from = first * cellsPerWord;
+  while (now.at(from) == before.at(from)) {
+    ++from;
+  }
+  std::size_t to = (last + 1) * cellsPerWord;
+  while (now.at(to - 1) == before.at(to - 1)) {
+    --to;
+  }
+  return {static_cast<int>(from), static_cast<int>(to)};
+}
+
+// The text screen in the terminal's terms, again only where it changed since
+// the last paint. A cell that looked as wanted still does where it stayed,
+// unless the cursor came to it: a blank's foreground shows there.
+void GridPainter::takeWanted(const ScreenView& screen) {
   for (std::size_t row = 0; row < screenRows; ++row) {
-    const auto& cells = screen.cells.at(row);
-    if (!painted_ || std::memcmp(cells.data(), painted_->at(row).data(), sizeof cells) != 0) {
-      std::transform(cells.begin(), cells.end(), wanted_.begin() + static_cast<std::ptrdiff_t>(row * screenColumns),
-                     [](const Cell& cell) {
-                       return TerminalCell{cell.code,
-                                           {static_cast<std::uint8_t>(cell.attribute & 15),
-                                            static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
-                                            (cell.attribute & 128) != 0}};
-                     });
-      differing_.at(row) = Columns{};
+    const CellRow& cells = screen.cells.at(row);
+    if (painted_ && std::memcmp(cells.data(), painted_->at(row).data(), sizeof cells) == 0) {
+      continue;
     }
+    const Columns changed = painted_ ? changedColumns(cells, painted_->at(row)) : Columns{0, screenColumns};
+    std::transform(cells.begin() + changed.from, cells.begin() + changed.to,
+                   wanted_.begin() + static_cast<std::ptrdiff_t>(cellIndex({static_cast<int>(row), changed.from})),
+                   [](const Cell& cell) {
+                     return TerminalCell{cell.code,
+                                         {static_cast<std::uint8_t>(cell.attribute & 15),
+                                          static_cast<std::uint8_t>((cell.attribute >> 4) & 7),
+                                          (cell.attribute & 128) != 0}};
+                   });
+    mayDiffer(static_cast<int>(row), changed);
   }
   painted_ = screen.cells;
   // Hidden or not: the terminal's own cursor shows there after the run.
   const Place cursor = placeOf(screen.cursor.position);
   if (cursor != cursorCell_ && cursor.row >= 0 && cursor.row < screenRows && cursor.column < screenColumns) {
-    Columns& columns = differing_.at(static_cast<std::size_t>(cursor.row));
-    columns = showing(cursor.row)
-                  ? Columns{cursor.column, cursor.column + 1}
-                  : Columns{std::min(columns.from, cursor.column), std::max(columns.to, cursor.column + 1)};
+    mayDiffer(cursor.row, {cursor.column, cursor.column + 1});
   }
   cursorCell_ = cursor;
+}
+
+// The columns that may differ in `row` take in `columns` too.
+void GridPainter::mayDiffer(int row, Columns columns) {
+  Columns& differing = differing_.at(static_cast<std::size_t>(row));
+  differing =
+      showing(row) ? columns : Columns{std::min(differing.from, columns.from), std::max(differing.to, columns.to)};
 }
 
 // Drawing only ever brings cells closer to what is wanted, so a cell found

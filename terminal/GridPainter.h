@@ -116,6 +116,9 @@ private:
   [[nodiscard]] const Columns& differing(int row) const { return differing_.at(static_cast<std::size_t>(row)); }
   [[nodiscard]] bool showing(int row) const { return differing(row).from >= differing(row).to; }
   void narrowDiffering(int row);
+  void mayDiffer(int row, Columns columns);
+  static Columns changedColumns(const std::array<Cell, screenColumns>& now,
+                                const std::array<Cell, screenColumns>& before);
   [[nodiscard]] std::optional<RowsUp> scrollWorthTrying() const;
   [[nodiscard]] int scrollCost(int bottom) const;
   [[nodiscard]] int cellsToDraw(int wantedRow, int shownRow, Columns columns = {0, screenColumns}) const;
