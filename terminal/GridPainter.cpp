@@ -332,17 +332,20 @@ std::optional<RowsUp> GridPainter::scrollWorthTrying() const {
   }
   int best = 0; // cells saved, less the move's cost
   std::optional<RowsUp> chosen;
-  constexpr int farthest = 3; // a message and a prompt or two at most
+  constexpr int farthest = 3;             // a message and a prompt or two at most
+  std::array<int, screenRows> incoming{}; // where the row comes in blank
+  for (int row = 1; row < rows; ++row) {
+    incoming.at(static_cast<std::size_t>(row)) = cellsAfterScrollingIn(row);
+  }
   for (int by = 1; by <= farthest; ++by) {
     std::array<int, screenRows> moving{}; // where the row `by` below moves up to it
     for (int row = 0; row + by < rows; ++row) {
       moving.at(static_cast<std::size_t>(row)) = cellsToDraw(row, row + by);
     }
     for (int bottom = by; bottom < rows; ++bottom) {
-      const std::optional<TerminalCell> erased = erasedByScroll(bottom);
       int saving = 0;
       for (int row = bottom - by + 1; row <= bottom; ++row) {
-        saving += staying.at(static_cast<std::size_t>(row)) - cellsAfterScrollingIn(row, erased);
+        saving += staying.at(static_cast<std::size_t>(row)) - incoming.at(static_cast<std::size_t>(row));
       }
       for (int top = bottom - by; top >= 0; --top) {
         saving += staying.at(static_cast<std::size_t>(top)) - moving.at(static_cast<std::size_t>(top));
@@ -375,13 +378,14 @@ int GridPainter::toDraw(const std::optional<TerminalCell>& shown, const Terminal
   return erasable(wanted) || looksAlike(shown, wanted, place) ? 0 : 1;
 }
 
-int GridPainter::cellsAfterScrollingIn(int row, const std::optional<TerminalCell>& erased) const {
+// A row that comes in shows blanks that erasing gives, or the terminal's own
+// colours, which no cell of the grid has. Whether a blank erases goes by its
+// background alone, so no other cell looks like such a blank: the row costs
+// the cells that erasing does not give, whichever blank it came in as.
+int GridPainter::cellsAfterScrollingIn(int row) const {
   const auto wanted = wantedRowCells(row);
-  int cells = 0;
-  for (std::size_t column = 0; column < rowCells; ++column) {
-    cells += toDraw(erased, wanted[column], {row, static_cast<int>(column)});
-  }
-  return cells;
+  return static_cast<int>(
+      std::count_if(wanted.begin(), wanted.end(), [this](const TerminalCell& cell) { return !erasable(cell); }));
 }
 
 // The row that comes in shows the blanks the terminal erases in: the current

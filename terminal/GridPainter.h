@@ -123,7 +123,7 @@ private:
   [[nodiscard]] int scrollCost(int bottom) const;
   [[nodiscard]] int cellsToDraw(int wantedRow, int shownRow, Columns columns = {0, screenColumns}) const;
   [[nodiscard]] int toDraw(const std::optional<TerminalCell>& shown, const TerminalCell& wanted, Place place) const;
-  [[nodiscard]] int cellsAfterScrollingIn(int row, const std::optional<TerminalCell>& erased) const;
+  [[nodiscard]] int cellsAfterScrollingIn(int row) const;
   [[nodiscard]] std::optional<TerminalCell> erasedByScroll(int row) const;
   void scroll(std::string& out, RowsUp rows);
   [[nodiscard]] std::optional<Pen> clearWorthTrying(const ScreenView& screen) const;
