@@ -450,10 +450,16 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
     return std::nullopt;
   }
   const int cellsShown = gridRowsShown() * screenColumns;
+  const auto shownCells = std::span(wanted_).first(static_cast<std::size_t>(cellsShown));
+  // Whatever the colour, each cell that erasing does not give is drawn after
+  // the clear: where those alone weigh as much as the change, no clear wins.
+  if (fewestNotErased(shownCells, changed - clearingCost)) {
+    return std::nullopt;
+  }
   std::array<int, pens> blanks{};
   std::optional<Pen> commonest;
   int commonestBlanks = 0;
-  for (const TerminalCell& wanted : std::span(wanted_).first(static_cast<std::size_t>(cellsShown))) {
+  for (const TerminalCell& wanted : shownCells) {
     if (!erasable(wanted)) {
       continue;
     }
@@ -477,6 +483,21 @@ std::optional<Pen> GridPainter::clearWorthTrying(const ScreenView& screen) const
     return std::nullopt;
   }
   return commonest;
+}
+
+// Whether at least `fewest` of `cells` are ones that erasing does not give:
+// they are looked at only until that is known either way.
+bool GridPainter::fewestNotErased(std::span<const TerminalCell> cells, std::int64_t fewest) const {
+  std::int64_t found = 0;
+  auto left = static_cast<std::int64_t>(cells.size());
+  for (const TerminalCell& cell : cells) {
+    if (found >= fewest || found + left < fewest) {
+      break;
+    }
+    found += erasable(cell) ? 0 : 1;
+    --left;
+  }
+  return found >= fewest;
 }
 
 // The grid's cells that do not show as wanted, and the border's erasures

@@ -128,6 +128,7 @@ private:
   void scroll(std::string& out, RowsUp rows);
   [[nodiscard]] std::optional<Pen> clearWorthTrying(const ScreenView& screen) const;
   [[nodiscard]] std::int64_t cellsChanging(const Pen& border) const;
+  [[nodiscard]] bool fewestNotErased(std::span<const TerminalCell> cells, std::int64_t fewest) const;
   void clear(std::string& out, const Pen& pen);
   [[nodiscard]] std::optional<Pen> penWorthDrawingFirst(const std::optional<Pen>& clearIn,
                                                         const std::optional<Pen>& except = std::nullopt) const;

@@ -293,6 +293,37 @@ TEST(GridPainter, DrawsTheNextPenOfManyRunsTooAndTheCursorsLast) {
   }
 }
 
+// A clear costs about 16 cells, and after it every cell that erasing does not
+// give is drawn again, those that showed already too. Where the letters that
+// go are just one more than that, the clear is still weighed, and it wins.
+TEST(GridPainter, ClearsWhereTheCellsThatGoAreJustMoreThanTheClearAndWhatStays) {
+  struct Case {
+    const char* what;
+    int staying;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"seventeen letters go, nothing stays", 0, "<clear>"},
+      {"eighteen letters go, one stays and is drawn again", 1, "<clear><cup 24,78>Z"},
+  };
+  for (const Case& c : cases) {
+    Screen before = blanks(0x17);
+    const int going = 17 + c.staying;
+    for (int letter = 0; letter < going; ++letter) {
+      write(before, (letter % 24) + 1, (3 * letter) + 3, "x", 0x17);
+    }
+    if (c.staying > 0) {
+      write(before, 25, 79, "Z", 0x17);
+    }
+    const auto lettersGo = [](Screen& s) {
+      for (auto& row : s.cells) {
+        std::replace(row.begin(), row.end(), Cell{'x', 0x17}, Cell{' ', 0x17});
+      }
+    };
+    EXPECT_EQ(sentFor(loggingTerminal(), {25, 80}, before, lettersGo), c.expected) << c.what;
+  }
+}
+
 // Where rows 2 to 24 of a screen of text move up by one, as messages scroll,
 // the lines deleted and inserted must leave the rows below in place, on
 // terminals of every height.
