@@ -74,6 +74,13 @@ void silenceConsoleTone() {
 #endif
 }
 
+// The screen may have another size and other contents now: its size is read
+// again and it is drawn anew. Safe in a signal handler.
+void noteResize() {
+  sizeUnknown = true;
+  resizeNoted = true;
+}
+
 extern "C" void noteSignal(int signal) {
   const int savedErrno = errno;
   switch (signal) {
@@ -86,8 +93,7 @@ extern "C" void noteSignal(int signal) {
     endingSignalNoted = signal;
     break;
   case SIGWINCH:
-    sizeUnknown = true;
-    resizeNoted = true;
+    noteResize();
     break;
   case SIGTSTP:
     suspendRequested = true;
@@ -100,8 +106,7 @@ extern "C" void noteSignal(int signal) {
     }
     // The size may have changed meanwhile with the resize signal going to
     // the shell, whose turn at the terminal it was.
-    sizeUnknown = true;
-    resizeNoted = true;
+    noteResize();
     break;
   default:
     break;
@@ -416,8 +421,7 @@ void Terminal::suspend() { // NOLINT(readability-make-member-function-const): it
   holdingTerminal = true;
   tcsetattr(terminalInput, TCSANOW, &programModes);
   // The screen was given away, whether or not a SIGCONT says so.
-  sizeUnknown = true;
-  resizeNoted = true;
+  noteResize();
 }
 
 } // namespace colorsetup
