@@ -80,8 +80,12 @@ const GridPainter::Erasure* GridPainter::shortestErasure(const std::array<Erasur
   const std::size_t moveAfterErasing = moveCost(from, next);
   const Erasure* chosen = nullptr;
   for (const Erasure& erasure : erasures) {
-    if (!erasure.sequence.empty() && bytesReceived(capabilities_, erasure.sequence) + moveAfterErasing < shortest) {
-      shortest = bytesReceived(capabilities_, erasure.sequence) + moveAfterErasing;
+    if (erasure.sequence.empty()) {
+      continue;
+    }
+    if (const std::size_t weight = bytesReceived(capabilities_, erasure.sequence) + moveAfterErasing;
+        weight < shortest) {
+      shortest = weight;
       chosen = &erasure;
     }
   }
